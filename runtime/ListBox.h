@@ -1,0 +1,28 @@
+#pragma once
+
+// A one-column list box that reports a choice on every keyboard change of its highlighted
+// entry and on every mouse click on an entry, also when the entry clicked is already the
+// highlighted one.
+
+#include <QListWidget>
+
+namespace rt {
+
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent);
+
+    int choice() const; // 1-based highlighted entry, 0 = none
+    void setFlatTransparent();
+
+signals:
+    void reported(int choice);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+} // namespace rt

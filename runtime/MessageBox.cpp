@@ -1,0 +1,126 @@
+#include "runtime/MessageBox.h"
+
+#include "runtime/Desktop.h"
+#include "runtime/WindowHost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace rt {
+
+MessageBox::MessageBox(const QString& text, QWidget* window, std::function<void()> closed)
+    : QMessageBox(nullptr), window_(window), closed_(std::move(closed)) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QString());
+    setIcon(QMessageBox::NoIcon);
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    QPushButton* ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    setDefaultButton(ok);
+    // Only OK closes the box; without this, a lone button would also be the escape button.
+    setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    if (window_) {
+        focus_ = window_->focusWidget();
+        winId();
+        if (QWindow* handle = windowHandle(); handle && window_->windowHandle())
+            handle->setTransientParent(window_->windowHandle());
+        window_->setEnabled(false);
+    }
+    connect(this, &QDialog::finished, this, [this] {
+        finish();
+        deleteLater();
+    });
+    ok->setFocus();
+}
+
+MessageBox::~MessageBox() {
+    finish();
+}
+
+void MessageBox::finish() {
+    if (!closed_)
+        return;
+    if (window_) {
+        window_->setEnabled(true);
+        window_->activateWindow();
+        if (focus_)
+            focus_->setFocus(Qt::OtherFocusReason);
+    }
+    auto closed = std::move(closed_);
+    closed_ = nullptr;
+    closed();
+}
+
+void MessageBox::closeAll() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<MessageBox*>(widget))
+            box->done(0);
+}
+
+bool MessageBox::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Cancel)) {
+            event->accept(); // claim it so no shortcut runs, then drop it in keyPressEvent
+            return true;
+        }
+    }
+    return QMessageBox::event(event);
+}
+
+void MessageBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void MessageBox::closeEvent(QCloseEvent* event) {
+    // The user's close (title bar, Alt+F4) does nothing; the program's own close goes through.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QMessageBox::closeEvent(event);
+}
+
+void MessageBox::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event); // fixes the box's final size
+    move(placement());
+}
+
+QPoint MessageBox::placement() const {
+    QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return pos();
+    const QRect work = screen->availableGeometry();
+    const QSize size = frameGeometry().size();
+
+    QRect over = work;
+    WindowHost* frame = Desktop::instance().frame();
+    if (frame && frame->widget() && frame->widget()->isVisible()) {
+        over = frame->widget()->frameGeometry();
+    } else if (window_) {
+        const QRect covered = window_->frameGeometry().intersected(work);
+        if (!covered.isEmpty())
+            over = covered;
+    }
+    QPoint topLeft(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
+    // Keep the box inside the work area: right and bottom edges first, then left and top,
+    // so that a box larger than the work area shows its top-left corner.
+    topLeft.setX(qMin(topLeft.x(), work.right() + 1 - size.width()));
+    topLeft.setY(qMin(topLeft.y(), work.bottom() + 1 - size.height()));
+    topLeft.setX(qMax(topLeft.x(), 0));
+    topLeft.setY(qMax(topLeft.y(), 0));
+    return topLeft;
+}
+
+} // namespace rt

@@ -1,0 +1,40 @@
+#pragma once
+
+// The message box a procedure shows: no title, no icon, the text as one wrapped paragraph and a
+// single "OK" button. It is modal to one window only: it has no parent (disabling a widget
+// disables its child windows too), it is transient for the window, and the window is disabled
+// while the box is up. Esc and the title bar's close do nothing; closing it from the program
+// (quitting) still works.
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+
+namespace rt {
+
+class MessageBox : public QMessageBox {
+    Q_OBJECT
+public:
+    MessageBox(const QString& text, QWidget* window, std::function<void()> closed);
+    ~MessageBox() override;
+
+    // Closes every box still up (the program is ending): releases the threads waiting on them.
+    static void closeAll();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void finish();
+    QPoint placement() const;
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+    std::function<void()> closed_;
+};
+
+} // namespace rt

@@ -1,0 +1,101 @@
+#include "runtime/Runtime.h"
+
+#include "platform/LogoffGuard.h"
+#include "runtime/Desktop.h"
+#include "runtime/GuiCall.h"
+#include "runtime/MessageBox.h"
+#include "runtime/ProcedureThreads.h"
+#include "runtime/WindowHost.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+#include <memory>
+
+namespace rt {
+
+namespace {
+
+std::unique_ptr<QApplication> application;
+QPointer<QObject> context;
+
+// Qt ends the process when it cannot reach its display; the program instead ends quietly
+// when its window system cannot start, so look before creating the application.
+bool displayReachable() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty())
+        return true;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return false;
+    if (display.startsWith(':')) {
+        const QByteArray number = display.mid(1).split('.').front();
+        return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number));
+    }
+    return true;
+}
+
+} // namespace
+
+namespace detail {
+
+bool onGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QObject* guiContext() {
+    return context;
+}
+
+void postToGui(std::unique_ptr<GuiTask> task) {
+    QObject* target = context;
+    if (!target)
+        return; // the task's destructor tells the caller it did not run
+    QMetaObject::invokeMethod(
+        target, [task = std::move(task)]() mutable { task->run(); }, Qt::QueuedConnection);
+}
+
+} // namespace detail
+
+bool initialize(int& argc, char** argv) {
+    if (application)
+        return true;
+    if (!displayReachable())
+        return false;
+    application = std::make_unique<QApplication>(argc, argv);
+    application->setQuitOnLastWindowClosed(false);
+    context = new QObject(application.get());
+    detail::markGuiThread();
+    QObject::connect(application.get(), &QApplication::focusChanged, context,
+                     [](QWidget*, QWidget* now) { Desktop::instance().noteFocus(now); });
+    platform::installLogoffGuard([]() -> QWidget* {
+        WindowHost* frame = Desktop::instance().frame();
+        return frame ? frame->widget() : nullptr;
+    });
+    return true;
+}
+
+void shutdown() {
+    if (!application)
+        return;
+    Desktop& desktop = Desktop::instance();
+    desktop.setClosing();
+    for (WindowHost* host : desktop.ownedNewestFirst())
+        host->report(Event::CloseDown);
+    MessageBox::closeAll();
+    detail::finishProcedureThreads();
+    desktop.release();
+    delete context.data();
+    application.reset();
+}
+
+void beep() {
+    QApplication::beep();
+}
+
+} // namespace rt

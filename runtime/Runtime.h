@@ -1,0 +1,35 @@
+#pragma once
+
+// The desktop runtime's process-level operations.
+
+#include <cstddef>
+
+namespace rt {
+
+// Initialises the window system. False when it cannot start (no display).
+bool initialize(int& argc, char** argv);
+// Closes the window system: lets every procedure thread finish, drains what they posted and
+// joins them, then releases the application object.
+void shutdown();
+
+// The calling thread's number: 1 for the GUI thread, the lowest free number from 2 up for a
+// procedure thread, 0 for a thread the runtime did not start.
+int currentThread();
+
+// Runs before a procedure thread's code and after it, on that thread (per-thread values).
+struct ThreadHooks {
+    void (*started)() = nullptr;
+    void (*ending)() = nullptr;
+};
+void setThreadHooks(ThreadHooks hooks);
+
+// Starts `procedure` on a new thread whose code gets at least `stackBytes` of stack. The
+// call returns once the thread exists; the procedure begins when the GUI thread next waits
+// for input. False (and nothing started) when the thread cannot be created.
+bool startProcedure(void (*procedure)(), std::size_t stackBytes);
+// Number of procedure threads still running.
+int runningProcedures();
+
+void beep();
+
+} // namespace rt

@@ -1,0 +1,93 @@
+#include "runtime/TabSheet.h"
+
+#include <QPainter>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+
+namespace rt {
+
+TabSheet::TabSheet(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
+    bar_->setDrawBase(false);
+    bar_->setFocusPolicy(Qt::TabFocus);
+    connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (programChange_ || index < 0)
+            return;
+        current_ = index + 1;
+        emit currentChanged(current_);
+        emit userChangedTab(current_);
+    });
+}
+
+void TabSheet::addTab(const QString& text) {
+    programChange_ = true;
+    bar_->addTab(text);
+    programChange_ = false;
+    if (current_ == 0 && bar_->count() == 1)
+        current_ = 1;
+    layoutBar();
+}
+
+int TabSheet::count() const {
+    return bar_->count();
+}
+
+void TabSheet::setCurrent(int tab) {
+    current_ = (tab >= 1 && tab <= count()) ? tab : 0;
+    if (current_ != 0) {
+        programChange_ = true;
+        bar_->setCurrentIndex(current_ - 1);
+        programChange_ = false;
+    }
+    update();
+    emit currentChanged(current_);
+}
+
+void TabSheet::setWizard(bool on) {
+    if (on == wizard_)
+        return;
+    wizard_ = on;
+    // Without headings the sheet is only a backdrop: no heading row, no input, no focus.
+    bar_->setVisible(!on);
+    bar_->setFocusPolicy(on ? Qt::NoFocus : Qt::TabFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    layoutBar();
+    update();
+}
+
+void TabSheet::setNoSheet(bool on) {
+    noSheet_ = on;
+    update();
+}
+
+QRect TabSheet::pageRect() const {
+    QRect page = rect();
+    if (!wizard_)
+        page.setTop(bar_->height() - 2);
+    return page;
+}
+
+void TabSheet::layoutBar() {
+    const QSize hint = bar_->sizeHint();
+    bar_->setGeometry(2, 0, qMin(hint.width(), width() - 4), hint.height());
+}
+
+void TabSheet::resizeEvent(QResizeEvent*) {
+    layoutBar();
+}
+
+void TabSheet::paintEvent(QPaintEvent*) {
+    if (noSheet_)
+        return;
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.rect = pageRect();
+    option.shape = QTabBar::RoundedNorth;
+    option.tabBarSize = wizard_ ? QSize() : bar_->size();
+    option.tabBarRect = wizard_ ? QRect() : bar_->geometry();
+    option.selectedTabRect =
+        (wizard_ || current_ == 0) ? QRect() : bar_->tabRect(current_ - 1).translated(bar_->pos());
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+}
+
+} // namespace rt

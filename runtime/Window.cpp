@@ -1,0 +1,233 @@
+#include "runtime/Window.h"
+
+#include "runtime/GuiCall.h"
+#include "runtime/WindowCore.h"
+#include "runtime/WindowHost.h"
+
+#include <QEventLoop>
+#include <QString>
+
+#include <mutex>
+
+namespace rt {
+
+using detail::callOnGui;
+
+namespace {
+
+// Runs `work` with the window's GUI side, or returns `fallback` when it is gone.
+template <class R, class F>
+R withHost(const std::shared_ptr<WindowCore>& core, R fallback, F work) {
+    if (!core)
+        return fallback;
+    return callOnGui<R>(
+        [core, work]() -> R {
+            WindowHost* host = core->host;
+            return host ? work(*host) : R{};
+        },
+        fallback);
+}
+
+template <class F> void withHost(const std::shared_ptr<WindowCore>& core, F work) {
+    if (!core)
+        return;
+    callOnGui([core, work] {
+        if (WindowHost* host = core->host)
+            work(*host);
+    });
+}
+
+} // namespace
+
+Window::~Window() {
+    close();
+}
+Window::Window(Window&&) noexcept = default;
+Window& Window::operator=(Window&&) noexcept = default;
+
+Window Window::build(const WindowDef& definition, std::span<const Binding> bindings) {
+    Window window;
+    auto core = std::make_shared<WindowCore>();
+    core->definition = &definition;
+    core->bindings.assign(bindings.begin(), bindings.end());
+    callOnGui([core] {
+        auto* host = new WindowHost(core);
+        host->build();
+    });
+    window.core_ = std::move(core);
+    return window;
+}
+
+void Window::open() {
+    withHost(core_, [](WindowHost& host) { host.open(); });
+}
+
+void Window::close() {
+    if (!core_)
+        return;
+    withHost(core_, [](WindowHost& host) { delete &host; });
+    core_->queue.close();
+    core_.reset();
+}
+
+bool Window::nextEvent() {
+    if (!core_)
+        return false;
+    // The first wait shows the window, so that what the procedure set up before its loop
+    // (its placement above all) is in place when the user first sees it.
+    withHost(core_, [refused = closePending_](WindowHost& host) {
+        if (refused)
+            emit host.closeRefused();
+        host.showNow();
+    });
+    closePending_ = false;
+    std::optional<QueuedEvent> next = core_->queue.wait();
+    if (!next) {
+        event_ = Event::None;
+        field_ = 0;
+        return false;
+    }
+    event_ = next->event;
+    field_ = next->control;
+    value_ = next->value;
+    closePending_ = event_ == Event::CloseDown;
+    // A bound variable takes the control's new state when its change is reported.
+    if (event_ == Event::Accepted)
+        if (std::uint8_t* variable = core_->variableOf(field_))
+            *variable = static_cast<std::uint8_t>(value_);
+    return true;
+}
+
+bool Window::applyDefault() {
+    closePending_ = false;
+    if (!isCloseRequest(event_))
+        return true;
+    return !withHost(core_, true, [](WindowHost& host) { return host.closeRequestGranted(); });
+}
+
+Event Window::event() const {
+    return event_;
+}
+int Window::field() const {
+    return field_;
+}
+int Window::accepted() const {
+    return event_ == Event::Accepted ? field_ : 0;
+}
+
+void Window::post(Event event, int control) {
+    if (core_)
+        core_->queue.push({event, control, 0});
+}
+
+ControlKind Window::controlKind(int control) const {
+    return withHost(core_, ControlKind::None,
+                    [control](WindowHost& host) { return host.controlKind(control); });
+}
+
+int Window::choice(int control) const {
+    // The choice as it was when the list reported it, so that quick keystrokes each act on
+    // their own entry.
+    const auto& controls = core_ ? core_->definition->controls : std::span<const ControlDef>{};
+    if (control == field_ && (event_ == Event::Accepted || event_ == Event::NewSelection) &&
+        control >= 1 && control <= static_cast<int>(controls.size()) &&
+        controls[control - 1].kind == ControlKind::List)
+        return value_;
+    return withHost(core_, 0, [control](WindowHost& host) { return host.choice(control); });
+}
+
+int Window::property(int control, int property) const {
+    return withHost(core_, 0, [=](WindowHost& host) { return host.property(control, property); });
+}
+
+void Window::setProperty(int control, int property, int value) {
+    withHost(core_, [=](WindowHost& host) { host.setProperty(control, property, value); });
+}
+
+void Window::select(int control) {
+    withHost(core_, [control](WindowHost& host) { host.select(control); });
+}
+
+void Window::display() {
+    if (!core_)
+        return;
+    std::vector<std::pair<int, std::uint8_t>> values;
+    for (const Binding& b : core_->bindings)
+        values.emplace_back(b.control, *b.variable);
+    withHost(core_, [values](WindowHost& host) { host.display(values); });
+}
+
+void Window::messageBox(std::string_view text) {
+    if (!core_)
+        return;
+    const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (detail::onGuiThread()) {
+        WindowHost* host = core_->host;
+        if (!host)
+            return;
+        QEventLoop loop;
+        bool closed = false;
+        host->showMessageBox(message, [&] {
+            closed = true;
+            loop.quit();
+        });
+        if (!closed)
+            loop.exec();
+        return;
+    }
+    // Wait on this thread only; the GUI thread shows the box and goes on.
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool closed = false;
+    };
+    auto done = std::make_shared<Done>();
+    const bool shown = withHost(core_, false, [message, done](WindowHost& host) {
+        host.showMessageBox(message, [done] {
+            std::lock_guard lock(done->mutex);
+            done->closed = true;
+            done->cv.notify_all();
+        });
+        return true;
+    });
+    if (!shown)
+        return;
+    std::unique_lock lock(done->mutex);
+    done->cv.wait(lock, [&] { return done->closed; });
+}
+
+bool Window::isMaximized() const {
+    return withHost(core_, false, [](WindowHost& host) { return host.isMaximized(); });
+}
+bool Window::isMinimized() const {
+    return withHost(core_, false, [](WindowHost& host) { return host.isMinimized(); });
+}
+bool Window::isResizable() const {
+    return core_ && core_->definition->resizable;
+}
+std::int32_t Window::x() const {
+    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.x(); });
+}
+std::int32_t Window::y() const {
+    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.y(); });
+}
+std::int32_t Window::width() const {
+    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.width(); });
+}
+std::int32_t Window::height() const {
+    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.height(); });
+}
+void Window::setMaximized(bool on) {
+    withHost(core_, [on](WindowHost& host) { host.setMaximized(on); });
+}
+void Window::setMinimized(bool on) {
+    withHost(core_, [on](WindowHost& host) { host.setMinimized(on); });
+}
+void Window::setPosition(std::int32_t x, std::int32_t y) {
+    withHost(core_, [x, y](WindowHost& host) { host.setPosition(x, y); });
+}
+void Window::setSize(std::int32_t width, std::int32_t height) {
+    withHost(core_, [width, height](WindowHost& host) { host.setSize(width, height); });
+}
+
+} // namespace rt

@@ -1,0 +1,92 @@
+#pragma once
+
+// A window as a procedure sees it. The widgets live on the GUI thread; every operation here may
+// be called from the procedure's own thread and hops to the GUI thread and back (or runs
+// directly when the caller is the GUI thread). Events reach the procedure through the window's
+// own queue, so a procedure thread never touches a widget.
+
+#include "runtime/Definition.h"
+#include "runtime/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace rt {
+
+struct WindowCore;
+
+// A one-byte variable of the procedure shown by a control (a check box).
+struct Binding {
+    int control;
+    std::uint8_t* variable;
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(Window&&) noexcept;
+    Window& operator=(Window&&) noexcept;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Builds the window's widgets from its definition, hidden. Bound variables must outlive
+    // the window.
+    static Window build(const WindowDef& definition, std::span<const Binding> bindings = {});
+
+    bool isBuilt() const { return core_ != nullptr; }
+
+    // Opens the window: an application frame on its own, any other window owned by the frame.
+    // It is shown when its event loop first waits for an event.
+    void open();
+    // Closes and discards the window's widgets. Safe to call twice.
+    void close();
+
+    // The event loop. nextEvent waits for the next event (false once the window has gone);
+    // applyDefault carries out the runtime's default handling of the current event and says
+    // whether the loop goes on.
+    bool nextEvent();
+    bool applyDefault();
+    Event event() const;
+    int field() const;    // control of the current event, 0 for the window
+    int accepted() const; // control of the current accepted event, else 0
+    void post(Event event, int control = 0);
+    bool acceptAllPending() const { return false; }
+
+    // Controls.
+    ControlKind controlKind(int control) const;
+    int choice(int control) const; // 1-based highlighted entry of a list, 0 = none
+    int property(int control, int property) const;
+    void setProperty(int control, int property, int value);
+    void select(int control);
+    void display(); // redisplays every control from its bound variable
+    void messageBox(std::string_view text);
+
+    // Placement, in dialog units of the window's font. A position is the outer frame's
+    // top-left on the virtual desktop; a size is the client area's.
+    bool isMaximized() const;
+    bool isMinimized() const;
+    bool isResizable() const;
+    std::int32_t x() const;
+    std::int32_t y() const;
+    std::int32_t width() const;
+    std::int32_t height() const;
+    void setMaximized(bool on);
+    void setMinimized(bool on);
+    void setPosition(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
+    void setSize(std::int32_t width, std::int32_t height);
+
+    // The GUI-side state shared with the widgets (tests and the runtime only).
+    WindowCore* core() const { return core_.get(); }
+
+private:
+    std::shared_ptr<WindowCore> core_;
+    Event event_ = Event::None;
+    int field_ = 0;
+    int value_ = 0;             // a list's choice when its event was reported
+    bool closePending_ = false; // a close-down whose default handling has not run yet
+};
+
+} // namespace rt

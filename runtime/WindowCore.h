@@ -1,0 +1,34 @@
+#pragma once
+
+// State of one window shared between its procedure thread and the GUI thread.
+
+#include "runtime/Definition.h"
+#include "runtime/EventQueue.h"
+#include "runtime/Window.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <vector>
+
+namespace rt {
+
+class WindowHost;
+
+struct WindowCore {
+    const WindowDef* definition = nullptr;
+    std::vector<Binding> bindings; // fixed at build time
+    EventQueue queue;
+    // Set while a modal box of the window's own is up (read by the frame's closing).
+    std::atomic<bool> blocked{false};
+    QPointer<WindowHost> host; // GUI thread only
+
+    std::uint8_t* variableOf(int control) const {
+        for (const Binding& b : bindings)
+            if (b.control == control)
+                return b.variable;
+        return nullptr;
+    }
+};
+
+} // namespace rt

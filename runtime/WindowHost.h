@@ -1,0 +1,109 @@
+#pragma once
+
+// The GUI side of one window: its widgets built from the definition, the translation of widget
+// activity into the window's events, and the operations that a procedure asks for.
+
+#include "runtime/DialogUnits.h"
+#include "runtime/WindowCore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QMenu;
+
+namespace rt {
+
+class TabSheet;
+
+class WindowHost : public QObject {
+    Q_OBJECT
+public:
+    WindowHost(std::shared_ptr<WindowCore> core);
+    ~WindowHost() override;
+
+    void build();
+    void open();    // registers the window; it is shown on the first wait for an event
+    void showNow(); // first wait: show and report the opening
+    void discard(); // closes and destroys the widgets
+
+    bool isFrame() const;
+    bool isOpen() const { return opened_; }
+    QWidget* widget() const { return top_; }
+    QMdiArea* clientArea() const { return clientArea_; }
+    WindowCore& core() const { return *core_; }
+    const DialogUnits& units() const { return units_; }
+
+    void report(Event event, int control = 0, int value = 0);
+
+    // Operations the procedure asks for.
+    ControlKind controlKind(int control) const;
+    QWidget* controlWidget(int control) const;
+    int choice(int control) const;
+    int property(int control, int property) const;
+    void setProperty(int control, int property, int value);
+    void select(int control);
+    void display(const std::vector<std::pair<int, std::uint8_t>>& values);
+    void showMessageBox(const QString& text, std::function<void()> closed);
+
+    // Placement in dialog units.
+    std::int32_t x() const;
+    std::int32_t y() const;
+    std::int32_t width() const;
+    std::int32_t height() const;
+    void setPosition(std::int32_t x, std::int32_t y);
+    void setSize(std::int32_t width, std::int32_t height);
+    void setMaximized(bool on);
+    void setMinimized(bool on);
+    bool isMaximized() const;
+    bool isMinimized() const;
+
+    // The default handling of a close request: true when the window's loop may end.
+    bool closeRequestGranted();
+
+signals:
+    void discarded();
+    void blockedChanged();
+    void closeRefused(); // the procedure kept its window open after a close request
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Control {
+        const ControlDef* def = nullptr;
+        QWidget* widget = nullptr;
+        int tab = 0; // number of the tab the control belongs to, 0 for none
+    };
+
+    void buildFrame();
+    void buildOwned();
+    void buildControls(QWidget* parent);
+    void buildMenu(QMainWindow* frame);
+    void buildStatusBar(QMainWindow* frame);
+    void triggered(int number, int standardAction);
+    void showTabControls(int sheet);
+    void placeDefault();
+    QSize clientPixels() const;
+    bool closeOwnedWindows();
+
+    std::shared_ptr<WindowCore> core_;
+    const WindowDef& def_;
+    DialogUnits units_;
+    QPointer<QWidget> top_;
+    QMdiArea* clientArea_ = nullptr;
+    QLabel* statusTip_ = nullptr;
+    std::vector<Control> controls_;
+    bool opened_ = false;
+    bool shown_ = false;
+    bool positioned_ = false; // a position was set before the first showing
+};
+
+} // namespace rt

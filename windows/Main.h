@@ -1,0 +1,11 @@
+#pragma once
+
+#include "runtime/Definition.h"
+
+namespace windows {
+
+// The application frame "Orvella Demo APP" and its procedure, run on thread 1.
+const rt::WindowDef& MainWindowDefinition();
+void Main();
+
+} // namespace windows
