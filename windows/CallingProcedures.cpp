@@ -12,6 +12,7 @@ using rt::Fit;
 using rt::OnWindow;
 using K = rt::ControlKind;
 
+// clang-format off
 constexpr ControlDef Controls[] = {
     // label        kind       text                                                         owner     x    y    width height
     {"?SHEET1",   K::Sheet,  "",                                                          OnWindow, 66,  10,  190, 184},
@@ -28,6 +29,7 @@ constexpr ControlDef Controls[] = {
     {"?BUTTON1",  K::Button, "&Close",                                                    OnWindow, 10,  178, 45,  14,
      rt::Attr::None, rt::Std::Close},
 };
+// clang-format on
 
 constexpr rt::WindowDef Definition{
     .caption = "Call procedures",
@@ -39,8 +41,12 @@ constexpr rt::WindowDef Definition{
 
 } // namespace
 
-const rt::WindowDef& CallingProceduresDefinition() { return Definition; }
+const rt::WindowDef& CallingProceduresDefinition() {
+    return Definition;
+}
 
-void CallingProcedures() { RunActionListWindow(Definition, "CallingProcedures"); }
+void CallingProcedures() {
+    RunActionListWindow(Definition, "CallingProcedures");
+}
 
 } // namespace windows

@@ -16,6 +16,7 @@ constexpr int SHEET1 = 1;
 constexpr int LIST1 = 10;
 constexpr int HIDESHEET = 11;
 
+// clang-format off
 constexpr ControlDef Controls[] = {
     // label         kind       text                                                 owner     x    y    width height
     {"?SHEET1",    K::Sheet,  "",                                                  OnWindow, 66,  10,  190, 184},
@@ -34,6 +35,7 @@ constexpr ControlDef Controls[] = {
     {"?BUTTON1",   K::Button, "&Close",                                            OnWindow, 10,  178, 45,  14,
      rt::Attr::None, rt::Std::Close},
 };
+// clang-format on
 
 constexpr rt::WindowDef Definition{
     .caption = "Tabs ...",
@@ -84,7 +86,9 @@ private:
 
 } // namespace
 
-const rt::WindowDef& ChangeTabsDefinition() { return Definition; }
+const rt::WindowDef& ChangeTabsDefinition() {
+    return Definition;
+}
 
 void ChangeTabs() {
     std::uint8_t hideSheet = 0;

@@ -14,6 +14,7 @@ using rt::MenuDef;
 using rt::MenuKind;
 namespace Std = rt::Std;
 
+// clang-format off
 constexpr MenuDef MainMenu[] = {
     // kind              label              text                      message                                number action        depth
     {MenuKind::Command,   "?CHANGINGTABS",   "Changing Tabs",          "",                                    -1},
@@ -36,6 +37,7 @@ constexpr MenuDef MainMenu[] = {
     {MenuKind::Item,      "?HELPSEARCH",     "&Search for Help On...", "Search for help on a subject",        -15, Std::HelpSearch, 1},
     {MenuKind::Item,      "?HELPONHELP",     "&How to Use Help",       "How to use Windows Help",             -16, Std::HelpOnHelp, 1},
 };
+// clang-format on
 
 constexpr std::int32_t StatusZones[] = {-1, 80, 120, 45};
 
@@ -101,8 +103,12 @@ private:
 
 } // namespace
 
-const rt::WindowDef& MainWindowDefinition() { return Definition; }
+const rt::WindowDef& MainWindowDefinition() {
+    return Definition;
+}
 
-void Main() { app::RunWindowProcedure<MainController>(Definition, {}); }
+void Main() {
+    app::RunWindowProcedure<MainController>(Definition, {});
+}
 
 } // namespace windows

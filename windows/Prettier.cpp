@@ -13,6 +13,7 @@ using rt::OnWindow;
 using K = rt::ControlKind;
 constexpr std::uint32_t FlatTransparent = rt::Attr::Flat | rt::Attr::Transparent;
 
+// clang-format off
 constexpr ControlDef Controls[] = {
     // label        kind       text                                                         owner     x    y    width height attributes
     {"?SHEET1",   K::Sheet,  "",                                                          OnWindow, 66,  10,  190, 184},
@@ -30,6 +31,7 @@ constexpr ControlDef Controls[] = {
     {"?BUTTON1",  K::Button, "&Close",                                                    OnWindow, 10,  178, 45,  14,
      rt::Attr::None, rt::Std::Close},
 };
+// clang-format on
 
 constexpr rt::WindowDef Definition{
     .caption = "Aesthetics",
@@ -41,8 +43,12 @@ constexpr rt::WindowDef Definition{
 
 } // namespace
 
-const rt::WindowDef& PrettierDefinition() { return Definition; }
+const rt::WindowDef& PrettierDefinition() {
+    return Definition;
+}
 
-void Prettier() { RunActionListWindow(Definition, "Prettier"); }
+void Prettier() {
+    RunActionListWindow(Definition, "Prettier");
+}
 
 } // namespace windows
