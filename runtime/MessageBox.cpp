@@ -15,7 +15,9 @@ namespace rt {
 MessageBox::MessageBox(const QString& text, QWidget* window, std::function<void()> closed)
     : QMessageBox(nullptr), window_(window), closed_(std::move(closed)) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QString());
+    // Qt never lets a window title be empty (it falls back to the program's name), so the
+    // nearest to no title is a single blank.
+    setWindowTitle(QStringLiteral(" "));
     setIcon(QMessageBox::NoIcon);
     setTextFormat(Qt::PlainText);
     setText(text);
