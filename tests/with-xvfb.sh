@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display (optionally under openbox) and stops both again.
+# Usage: with-xvfb.sh [--wm] [--screen WxHxD] [--] command [args...]
+# Exits with the command's status, or 125 when the X server or window manager did not start.
+set -u
+
+usage() {
+    echo "usage: $(basename "$0") [--wm] [--screen WxHxD] [--] command [args...]" >&2
+    exit 125
+}
+
+wm=0
+screen=1280x1024x24
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --wm) wm=1; shift ;;
+        --screen) [ $# -ge 2 ] || usage; screen=$2; shift 2 ;;
+        --) shift; break ;;
+        -*) usage ;;
+        *) break ;;
+    esac
+done
+[ $# -gt 0 ] || usage
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 125
+xvfb_pid=
+wm_pid=
+cmd_pid=
+
+# shellcheck disable=SC2317 # runs from the EXIT trap
+stop() {
+    local pid
+    for pid in $cmd_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    rm -rf "$tmp"
+}
+trap stop EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Takes the first free display from :90 on. Xvfb writes the display number to -displayfd
+# once it accepts clients; if it dies first (display taken meanwhile) the read sees end of
+# file and the next number is tried.
+start_xvfb() {
+    local n got
+    for n in $(seq 90 199); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        mkfifo "$tmp/ready" || return 1
+        Xvfb ":$n" -nolisten tcp -screen 0 "$screen" -displayfd 3 \
+            3>"$tmp/ready" >"$tmp/xvfb.log" 2>&1 </dev/null &
+        xvfb_pid=$!
+        got=
+        read -r -t 10 got <"$tmp/ready"
+        rm -f "$tmp/ready"
+        if [ "$got" = "$n" ]; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+    done
+    return 1
+}
+
+# openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
+start_wm() {
+    local _
+    # It must not join a session the command is meant to talk to.
+    env -u SESSION_MANAGER openbox --sm-disable >"$tmp/wm.log" 2>&1 </dev/null &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    return 1
+}
+
+if ! start_xvfb; then
+    echo "with-xvfb.sh: could not start Xvfb" >&2
+    [ -s "$tmp/xvfb.log" ] && cat "$tmp/xvfb.log" >&2
+    exit 125
+fi
+if [ "$wm" = 1 ] && ! start_wm; then
+    echo "with-xvfb.sh: openbox did not start" >&2
+    cat "$tmp/wm.log" >&2
+    exit 125
+fi
+
+# In the background so that a signal to this script can stop it; stdin is passed on
+# explicitly because background jobs would get /dev/null.
+"$@" <&0 &
+cmd_pid=$!
+wait "$cmd_pid"
+rc=$?
+cmd_pid=
+exit "$rc"
