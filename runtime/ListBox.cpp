@@ -30,10 +30,15 @@ void ListBox::setFlatTransparent() {
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
     const int before = choice();
-    // With nothing highlighted the first movement key lands on the first entry, as users
-    // expect of a list box, rather than moving on from the focus rectangle.
-    if (before == 0)
-        setCurrentIndex(QModelIndex());
+    // With nothing highlighted, an arrow key lands on the first entry rather than moving on
+    // from the focus rectangle; End, Page Down and typed letters keep their own meaning.
+    if (before == 0 && count() > 0) {
+        const int key = event->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)
+            setCurrentIndex(QModelIndex());
+        else if (!currentIndex().isValid())
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    }
     QListWidget::keyPressEvent(event);
     const int after = choice();
     if (after != before && after != 0)

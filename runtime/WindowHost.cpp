@@ -321,7 +321,6 @@ void WindowHost::showNow() {
         return;
     shown_ = true;
     top_->show();
-    top_->raise();
     top_->activateWindow();
     report(Event::OpenWindow);
 }

@@ -1,0 +1,216 @@
+// The main frame: its menu bar, the status texts of its entries, its status zones, its
+// standard commands, and closing it with demonstration windows open.
+
+#include "Harness.h"
+
+#include "runtime/DialogUnits.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QStatusBar>
+
+using harness::gui;
+
+namespace {
+
+QList<QLabel*> statusZones() {
+    QList<QLabel*> zones;
+    for (QObject* child : harness::frame()->statusBar()->children())
+        if (auto* label = qobject_cast<QLabel*>(child))
+            zones << label;
+    return zones;
+}
+
+QString firstZone() {
+    return gui([] { return statusZones().value(0) ? statusZones()[0]->text() : QString("?"); });
+}
+
+QMenu* menuNamed(const QString& title) {
+    for (QAction* action : harness::frame()->menuBar()->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+void hover(QWidget* widget, QPoint at) {
+    QTest::mouseMove(widget->window()->windowHandle(), widget->mapTo(widget->window(), at));
+}
+
+} // namespace
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { harness::removeSettings(); }
+
+    void menuEntries_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("bar")
+            << "" << QStringList{"Changing Tabs", "Call A Procedure", "Prettier", "&File",
+                                 "&Edit",         "&Window",          "&Help"}
+            << QStringList{"", "", "", "", "", "Create and Arrange windows", "Windows Help"};
+        QTest::newRow("File") << "&File" << QStringList{"P&rint Setup...", "", "E&xit"}
+                              << QStringList{"Setup Printer", "", "Exit this application"};
+        QTest::newRow("Edit") << "&Edit" << QStringList{"Cu&t", "&Copy", "&Paste"}
+                              << QStringList{"Remove item to Windows Clipboard",
+                                             "Copy item to Windows Clipboard",
+                                             "Paste contents of Windows Clipboard"};
+        QTest::newRow("Window") << "&Window" << QStringList{"T&ile", "&Cascade", "&Arrange Icons"}
+                                << QStringList{"Make all open windows visible",
+                                               "Stack all open windows", "Align all window icons"};
+        QTest::newRow("Help") << "&Help"
+                              << QStringList{"&Contents", "&Search for Help On...",
+                                             "&How to Use Help"}
+                              << QStringList{"View the contents of the help file",
+                                             "Search for help on a subject",
+                                             "How to use Windows Help"};
+    }
+    void menuEntries() {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, messages);
+        harness::runInFrame([&] {
+            gui([&] {
+                const QList<QAction*> actions = menu.isEmpty()
+                                                    ? harness::frame()->menuBar()->actions()
+                                                    : menuNamed(menu)->actions();
+                QStringList texts, tips;
+                for (QAction* action : actions) {
+                    texts << action->text();
+                    tips << action->statusTip();
+                    QVERIFY(action->shortcut().isEmpty());
+                    QVERIFY(action->isEnabled() && action->isVisible() && !action->isChecked());
+                }
+                QCOMPARE(texts, entries);
+                QCOMPARE(tips, messages);
+            });
+        });
+    }
+
+    void frameShape() {
+        harness::runInFrame([] {
+            gui([] {
+                QMainWindow* f = harness::frame();
+                QCOMPARE(f->windowTitle(), QString("Orvella Demo APP"));
+                QVERIFY(!(f->windowFlags() & Qt::WindowMinimizeButtonHint));
+                QVERIFY(f->windowFlags() & Qt::WindowMaximizeButtonHint);
+                const rt::DialogUnits du = rt::DialogUnits::forFont(QApplication::font());
+                auto* client = f->findChild<QMdiArea*>();
+                QCOMPARE(client->size(), QSize(du.toPixelsX(310), du.toPixelsY(195)));
+                const QList<QLabel*> zones = statusZones();
+                QCOMPARE(zones.size(), 4);
+                QCOMPARE(zones[1]->width(), du.toPixelsX(80));
+                QCOMPARE(zones[2]->width(), du.toPixelsX(120));
+                QCOMPARE(zones[3]->width(), du.toPixelsX(45));
+                // The first zone takes what the others leave, also after a resize.
+                const int before = zones[0]->width();
+                f->resize(f->width() + 100, f->height());
+                QTRY_COMPARE(zones[0]->width(), before + 100);
+            });
+        });
+    }
+
+    void menuTextsInFirstZone() {
+        harness::runInFrame([] {
+            QMenu* file = gui([] { return menuNamed("&File"); });
+            gui([&] {
+                QMenuBar* bar = harness::frame()->menuBar();
+                hover(bar, bar->actionGeometry(bar->actions()[0]).center());
+            });
+            QCOMPARE(firstZone(), QString());
+            gui([&] {
+                QMenuBar* bar = harness::frame()->menuBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(bar->actions()[3]).center());
+            });
+            GUI_TRY_VERIFY(file->isVisible());
+            gui([&] { hover(file, file->actionGeometry(file->actions()[0]).center()); });
+            GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Setup Printer"));
+            gui([&] { hover(file, file->actionGeometry(file->actions()[2]).center()); });
+            GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Exit this application"));
+            gui([&] { file->close(); });
+            GUI_TRY_COMPARE(statusZones()[0]->text(), QString());
+        });
+    }
+
+    void commandsWithoutVisibleEffect() {
+        harness::runInFrame([] {
+            QWidget* tabs = harness::openWindow("Changing Tabs", "Tabs ...");
+            QVERIFY(tabs);
+            const QRect where = gui([&] { return tabs->geometry(); });
+            const int windows = gui([] { return int(QApplication::topLevelWidgets().size()); });
+            gui([] { QGuiApplication::clipboard()->setText("untouched"); });
+            // Owned windows are not child windows of the client area: arranging changes nothing
+            // and the window list lists nothing; there is no help file to open.
+            for (const char* command :
+                 {"T&ile", "&Cascade", "&Arrange Icons", "&Contents", "&Search for Help On...",
+                  "&How to Use Help", "Cu&t", "&Copy", "&Paste"})
+                QVERIFY2(harness::chooseMenu(command), command);
+            QTest::qWait(100);
+            QCOMPARE(gui([&] { return tabs->geometry(); }), where);
+            QCOMPARE(gui([] { return int(QApplication::topLevelWidgets().size()); }), windows);
+            QCOMPARE(gui([] { return QGuiApplication::clipboard()->text(); }),
+                     QString("untouched"));
+            gui([] {
+                QMenu* list = menuNamed("&Window");
+                emit list->aboutToShow();
+                QCOMPARE(list->actions().size(), 3);
+            });
+        });
+    }
+
+    void printerSetupIsOwnedByTheFrame() {
+        harness::runInFrame([] {
+            // The dialog runs modally on the GUI thread: choose it from a queued call so the
+            // driver can look at it meanwhile.
+            QMetaObject::invokeMethod(
+                qApp, [] { harness::chooseMenu("P&rint Setup..."); }, Qt::QueuedConnection);
+            QPointer<QPrintDialog> dialog;
+            harness::waitUntil([&] {
+                dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr;
+            });
+            QVERIFY(dialog);
+            gui([&] {
+                QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(harness::frame()));
+                QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintSelection));
+                dialog->reject();
+            });
+            GUI_TRY_VERIFY(!QApplication::activeModalWidget());
+        });
+    }
+
+    void exitClosesNewestFirstAndSavesEach() {
+        QStringList closed;
+        harness::runInFrame([&] {
+            QVERIFY(harness::openWindow("Changing Tabs", "Tabs ..."));
+            QVERIFY(harness::openWindow("Call A Procedure", "Call procedures"));
+            QVERIFY(harness::openWindow("Prettier", "Aesthetics"));
+            gui([&] {
+                for (const QString title : {"Tabs ...", "Call procedures", "Aesthetics"})
+                    for (QWidget* w : harness::windowsTitled(title))
+                        connect(w, &QObject::destroyed, qApp,
+                                [&closed, title] { closed << title; });
+            });
+            QVERIFY(harness::chooseMenu("E&xit"));
+        });
+        QCOMPARE(closed, (QStringList{"Aesthetics", "Call procedures", "Tabs ..."}));
+        // A fresh file gets its sections in the order they were first written.
+        QStringList sections;
+        for (const QString& line : harness::settingsText().split('\n'))
+            if (line.startsWith('['))
+                sections << line.trimmed();
+        QCOMPARE(sections,
+                 (QStringList{"[Prettier]", "[CallingProcedures]", "[ChangeTabs]", "[Main]"}));
+    }
+};
+
+QUORVANE_TEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"
