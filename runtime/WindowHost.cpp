@@ -487,8 +487,11 @@ QSize WindowHost::clientPixels() const {
     if (!top_)
         return {};
     if (clientArea_) {
-        if (QLayout* layout = top_->layout())
+        // A hidden frame gets no resize events, so lay it out for its current size by hand.
+        if (QLayout* layout = top_->layout(); layout && !top_->isVisible()) {
+            layout->invalidate();
             layout->activate();
+        }
         return clientArea_->size();
     }
     return top_->size();
@@ -529,8 +532,6 @@ void WindowHost::setSize(std::int32_t width, std::int32_t height) {
     // The frame's size is the client area's plus the menu bar and status bar.
     const QSize extra = top_->size() - client;
     top_->resize(wanted + extra);
-    if (QLayout* layout = top_->layout())
-        layout->activate();
 }
 
 bool WindowHost::isMaximized() const {

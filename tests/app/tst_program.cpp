@@ -1,0 +1,139 @@
+// The program body: full-window dragging is off while the frame runs and back on after it,
+// before the settings manager writes its own section; a setting that was off is never touched.
+
+#include "Harness.h"
+
+#include "app/Program.h"
+#include "platform/ProfileFile.h"
+#include "windows/Main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString dragStore() {
+    return QString::fromStdString(platform::resolveProfilePath("Desktop.INI"));
+}
+
+QString dragValue() {
+    return QString::fromStdString(
+        platform::readProfileString("Desktop", "DragFullWindows", "<none>", "Desktop.INI"));
+}
+
+void setDrag(const char* value) {
+    platform::writeProfileString("Desktop", "DragFullWindows", value, "Desktop.INI");
+}
+
+void body() {
+    app::ProgramBody(&windows::Main);
+}
+
+std::int64_t modifiedNs(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+class TestProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        harness::removeSettings();
+        QFile::remove(dragStore());
+        QDir().rmdir(dragStore());
+    }
+
+    void dragSetting_data() {
+        QTest::addColumn<QString>("atStart"); // "" = no store yet
+        QTest::addColumn<QString>("duringRun");
+        QTest::addColumn<QString>(
+            "userSets"); // what the user switches it to meanwhile, "" = nothing
+        QTest::addColumn<QString>("atEnd");
+        QTest::newRow("on by default") << ""
+                                       << "0"
+                                       << ""
+                                       << "1";
+        QTest::newRow("on") << "1"
+                            << "0"
+                            << ""
+                            << "1";
+        QTest::newRow("off stays off") << "0"
+                                       << "0"
+                                       << ""
+                                       << "0";
+        QTest::newRow("off, switched on meanwhile") << "0"
+                                                    << "0"
+                                                    << "1"
+                                                    << "1";
+        QTest::newRow("on, switched on meanwhile") << "1"
+                                                   << "0"
+                                                   << "1"
+                                                   << "1";
+        QTest::newRow("on, switched off meanwhile") << "1"
+                                                    << "0"
+                                                    << "0"
+                                                    << "1";
+    }
+    void dragSetting() {
+        QFETCH(QString, atStart);
+        QFETCH(QString, duringRun);
+        QFETCH(QString, userSets);
+        QFETCH(QString, atEnd);
+        if (!atStart.isEmpty())
+            setDrag(atStart.toUtf8().constData());
+        QString seen;
+        harness::runInFrame(
+            [&] {
+                seen = dragValue();
+                if (!userSets.isEmpty())
+                    setDrag(userSets.toUtf8().constData());
+            },
+            &body);
+        QCOMPARE(seen, duringRun);
+        QCOMPARE(dragValue(), atEnd);
+        app::Settings().OpenSettings("Quorvane.INI");
+    }
+
+    void dragBackOnBeforeTheOwnSectionIsWritten() {
+        harness::runInFrame([] {}, &body);
+        QCOMPARE(dragValue(), QString("1"));
+        QVERIFY(harness::settingsText().contains("Sectors=0"));
+        QVERIFY(modifiedNs(dragStore()) <= modifiedNs(harness::settingsPath()));
+        app::Settings().OpenSettings("Quorvane.INI");
+    }
+
+    void unreadableStoreIsLeftAlone() {
+        QVERIFY(QDir().mkpath(dragStore())); // a directory where the store should be
+        harness::runInFrame([] {}, &body);
+        QVERIFY(QFileInfo(dragStore()).isDir());
+        QVERIFY(harness::settingsText().contains("[Main]"));
+        app::Settings().OpenSettings("Quorvane.INI");
+    }
+
+    void noWindowSystemEndsWithZero() {
+        // The real program without a reachable display: it starts nothing and exits with 0,
+        // whatever arguments it is given.
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("DISPLAY", ":31999");
+        program.setProcessEnvironment(env);
+        program.start(QUORVANE_BINARY, {"--unknown", "argument"});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(harness::settingsPath()));
+    }
+};
+
+QUORVANE_TEST_MAIN(TestProgram)
+#include "tst_program.moc"
