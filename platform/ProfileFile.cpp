@@ -1,0 +1,193 @@
+#include "platform/ProfileFile.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+// On Windows the system's own profile functions hold the files; they resolve a bare name too.
+namespace platform {
+
+std::string profileDirectory() {
+    return {};
+}
+
+std::string resolveProfilePath(std::string_view fileName) {
+    return std::string(fileName);
+}
+
+std::string readProfileString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::string_view fileName,
+                              std::size_t bufferSize) {
+    std::string buffer(bufferSize, '\0');
+    if (bufferSize == 0)
+        return buffer;
+    const DWORD n = GetPrivateProfileStringA(
+        std::string(section).c_str(), std::string(key).c_str(), std::string(defaultValue).c_str(),
+        buffer.data(), static_cast<DWORD>(bufferSize), std::string(fileName).c_str());
+    buffer.resize(n);
+    return buffer;
+}
+
+bool writeProfileString(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value, std::string_view fileName) {
+    const std::string text = value ? std::string(*value) : std::string();
+    return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                      value ? text.c_str() : nullptr,
+                                      std::string(fileName).c_str()) != FALSE;
+}
+
+} // namespace platform
+
+#else
+
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+#include "platform/IniDocument.h"
+#include "platform/ProfileCache.h"
+#include "platform/ProfileLookup.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates `dir` and any missing parent, each private to the user.
+bool makeDirectories(const std::string& dir) {
+    if (isDirectory(dir))
+        return true;
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST && !isDirectory(part))
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return isDirectory(dir);
+}
+
+// At most bufferSize - 1 bytes, without cutting a UTF-8 sequence in two.
+std::string cut(std::string_view text, std::size_t bufferSize) {
+    if (bufferSize == 0)
+        return {};
+    if (text.size() < bufferSize)
+        return std::string(text);
+    std::size_t n = bufferSize - 1;
+    for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+         ++back)
+        --n;
+    if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        n = bufferSize - 1; // not UTF-8 after all: cut where the caller asked
+    return std::string(text.substr(0, n));
+}
+
+} // namespace
+
+std::string profileDirectory() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base = config && *config ? std::string(config) : homeDirectory() + "/.config";
+    return base + "/quorvane";
+}
+
+std::string resolveProfilePath(std::string_view fileName) {
+    if (fileName.find('/') != std::string_view::npos)
+        return std::string(fileName);
+    return profileDirectory() + "/" + std::string(fileName);
+}
+
+ProfileLookup lookupProfileString(std::string_view section, std::string_view key,
+                                  std::string_view fileName) {
+    const ProfileCache::Loaded loaded = profileCache().load(resolveProfilePath(fileName));
+    if (loaded.status != FileStatus::Ok) {
+        return {loaded.status == FileStatus::Missing ? ProfileStatus::Missing
+                                                     : ProfileStatus::Unreadable,
+                {}};
+    }
+    const std::optional<std::string_view> value = loaded.document->value(section, key);
+    if (!value)
+        return {ProfileStatus::Missing, {}};
+    return {ProfileStatus::Found, std::string(*value)};
+}
+
+std::string readProfileString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::string_view fileName,
+                              std::size_t bufferSize) {
+    const ProfileLookup found = lookupProfileString(section, key, fileName);
+    return cut(found.status == ProfileStatus::Found ? std::string_view(found.value) : defaultValue,
+               bufferSize);
+}
+
+// Lock, re-read, change, write a temporary file and rename it over the old one: concurrent
+// writers of other keys lose nothing, and a crash leaves the old file or the new one.
+// A symbolic link in the file's place is replaced by a regular file.
+bool writeProfileString(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value, std::string_view fileName) {
+    if (fileName.empty() || !IniDocument::representable(section, key, value))
+        return false;
+    const bool bare = fileName.find('/') == std::string_view::npos;
+    const std::string dir = bare ? profileDirectory() : std::string();
+    const std::string path = bare ? dir + "/" + std::string(fileName) : std::string(fileName);
+
+    struct stat st {};
+    if (!value && ::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true; // nothing to remove, and no reason to create the directory
+    // Only our own directory is created; a caller's explicit path must already exist.
+    if (bare && !makeDirectories(dir))
+        return false;
+
+    const FileLock lock(path + ".lock");
+    if (!lock.held())
+        return false;
+    removeStaleTemporaries(path);
+
+    const FileContent current = readWholeFile(path);
+    if (current.status == FileStatus::Unreadable)
+        return false;
+    IniDocument document = IniDocument::parse(current.bytes);
+    switch (document.set(section, key, value)) {
+    case IniDocument::Change::Refused:
+        return false;
+    case IniDocument::Change::Unchanged:
+        return true;
+    case IniDocument::Change::Changed:
+        break;
+    }
+
+    const mode_t mode = current.status == FileStatus::Ok ? current.mode : 0600;
+    std::optional<FileIdentity> written;
+    if (!replaceFile(path, document.serialize(), mode, written))
+        return false;
+    if (written)
+        profileCache().store(path, *written,
+                             std::make_shared<const IniDocument>(std::move(document)));
+    else
+        profileCache().forget(path);
+    return true;
+}
+
+} // namespace platform
+
+#endif
