@@ -1,0 +1,92 @@
+// libFuzzer target for the INI parser: arbitrary bytes as a file plus one write to it.
+// Parsing must keep every byte; the written key must read back; no other key may change.
+
+#include "platform/IniDocument.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using platform::IniDocument;
+
+namespace {
+
+void check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    a = trim(a);
+    b = trim(b);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const std::string section = input.ConsumeRandomLengthString(32);
+    const std::string key = input.ConsumeRandomLengthString(32);
+    const bool remove = input.ConsumeBool();
+    const std::string valueText = input.ConsumeRandomLengthString(64);
+    const std::string text = input.ConsumeRemainingBytesAsString();
+    const std::optional<std::string_view> value =
+        remove ? std::nullopt : std::optional<std::string_view>(valueText);
+
+    const IniDocument original = IniDocument::parse(text);
+    check(original.serialize() == text, "parse and serialize keep every byte");
+
+    IniDocument edited = original;
+    const IniDocument::Change change = edited.set(section, key, value);
+    const std::string written = edited.serialize();
+    if (change != IniDocument::Change::Changed)
+        check(written == text, "an unchanged document keeps its bytes");
+    if (change == IniDocument::Change::Refused) {
+        check(!IniDocument::representable(section, key, value), "refused only if unrepresentable");
+        return 0;
+    }
+
+    const IniDocument reread = IniDocument::parse(written);
+    check(reread.serialize() == written, "the written bytes parse back whole");
+    check(edited.value(section, key) == value, "the edited document reads the write");
+    check(reread.value(section, key) == value, "the written bytes read the write");
+
+    const bool hadKey = original.value(section, key).has_value();
+    const auto before = original.entries();
+    for (const IniDocument::Entry& e : before) {
+        if (sameName(e.section, section) && sameName(e.key, key))
+            continue;
+        check(reread.value(e.section, e.key) == std::optional<std::string_view>(e.value),
+              "other keys keep their values");
+    }
+    check(reread.entries().size() == before.size() - (hadKey ? 1 : 0) + (value ? 1 : 0),
+          "no key appears or disappears but the written one");
+
+    IniDocument again = reread;
+    check(again.set(section, key, value) == IniDocument::Change::Unchanged,
+          "writing the same again changes nothing");
+    return 0;
+}

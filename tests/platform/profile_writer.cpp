@@ -1,0 +1,63 @@
+// A second process for the profile concurrency tests.
+//   profile_writer cycle FILE FIRST
+//       Writes every key of profile_writer.h with the iteration number FIRST, then FIRST + 1,
+//       and so on until killed. Prints "written" after each write.
+//   profile_writer fill FILE SECTION COUNT GO
+//       Waits for the file GO to exist, then writes keys K0..K<COUNT-1> of SECTION twice:
+//       "1" in a first pass, "2" in a second.
+// Exits with 1 as soon as a write fails.
+
+#include "profile_writer.h"
+#include "platform/ProfileFile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+int cycle(const std::string& file, long first) {
+    for (long iteration = first;; ++iteration) {
+        const std::string value = std::to_string(iteration);
+        for (int s = 0; s < profile_writer::Sections; ++s) {
+            for (const char* key : profile_writer::Keys) {
+                if (!platform::writeProfileString(profile_writer::sectionName(s), key, value, file))
+                    return 1;
+                std::fputs("written\n", stdout);
+                std::fflush(stdout);
+            }
+        }
+    }
+}
+
+int fill(const std::string& file, const std::string& section, int count, const std::string& go) {
+    while (::access(go.c_str(), F_OK) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const char* pass : {"1", "2"}) {
+        for (int i = 0; i < count; ++i) {
+            if (!platform::writeProfileString(section, "K" + std::to_string(i), pass, file))
+                return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the test
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "cycle" && argc == 4)
+        return cycle(argv[2], std::atol(argv[3]));
+    if (mode == "fill" && argc == 6)
+        return fill(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    std::fputs("usage: profile_writer cycle FILE FIRST | fill FILE SECTION COUNT GO\n", stderr);
+    return 2;
+}

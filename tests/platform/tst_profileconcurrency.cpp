@@ -1,0 +1,226 @@
+// The profile layer under real concurrency: a writer process killed at random moments, two
+// processes and many threads writing one file at once. Nothing written may be lost, and no
+// reader may ever see a broken file.
+
+#include "platform/IniDocument.h"
+#include "platform/ProfileFile.h"
+#include "profile_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+QByteArray readRaw(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+// What the cycle writer may have left: its lines in write order up to some key (a section's
+// header comes with its first key), each line whole, integer values that never rise along
+// the write order (it goes round in that order) and never fall from one check to the next.
+// Returns what is wrong, or nothing.
+QString checkPlacement(const QByteArray& bytes, std::vector<long>& seen, int& present,
+                       long& highest) {
+    if (!bytes.endsWith('\n'))
+        return "the file does not end with a line ending";
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    const int keysPerSection = int(profile_writer::Keys.size());
+    present = 0;
+    highest = 0;
+    long previous = LONG_MAX;
+    bool headerDue = true;
+    for (const QByteArray& line : lines) {
+        const int section = present / keysPerSection;
+        if (section >= profile_writer::Sections)
+            return "extra line: " + QString::fromLatin1(line);
+        if (headerDue) {
+            const QByteArray header =
+                "[" + QByteArray::fromStdString(profile_writer::sectionName(section)) + "]";
+            if (line != header)
+                return "expected " + QString::fromLatin1(header) + ", got " +
+                       QString::fromLatin1(line);
+            headerDue = false;
+            continue;
+        }
+        const QByteArray prefix = QByteArray(profile_writer::Keys[present % keysPerSection]) + "=";
+        bool number = false;
+        const long value = line.startsWith(prefix) ? line.mid(prefix.size()).toLong(&number) : 0;
+        if (!number || value < 1)
+            return "expected " + QString::fromLatin1(prefix) + "<iteration>, got " +
+                   QString::fromLatin1(line);
+        if (value > previous)
+            return "a later key is ahead of an earlier one: " + QString::fromLatin1(line);
+        if (value < seen[present])
+            return "a key went back in time: " + QString::fromLatin1(line);
+        seen[present] = value;
+        previous = value;
+        highest = std::max(highest, value);
+        ++present;
+        headerDue = present % keysPerSection == 0;
+    }
+    if (!headerDue && present % keysPerSection == 0)
+        return "a header without its key";
+    return {};
+}
+
+} // namespace
+
+class ProfileConcurrencyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedWriterLeavesWholeFile();
+    void twoProcessesLoseNothing();
+    void threadsLoseNothing();
+};
+
+void ProfileConcurrencyTest::killedWriterLeavesWholeFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Placement.INI");
+    const int totalKeys = profile_writer::Sections * int(profile_writer::Keys.size());
+    std::vector<long> seen(std::size_t(totalKeys), 0);
+    QRandomGenerator random(20240611);
+    long next = 1;
+    int present = 0;
+
+    for (int round = 0; round < 50; ++round) {
+        QProcess writer;
+        writer.start(PROFILE_WRITER, {"cycle", path, QString::number(next)});
+        QVERIFY(writer.waitForStarted());
+        // Kill it a random number of writes in (counted, so the disk's speed does not matter),
+        // at a random moment of a later write.
+        const int writes = int(random.bounded(1, 60));
+        for (int done = 0; done < writes;) {
+            if (!writer.canReadLine())
+                QVERIFY2(writer.waitForReadyRead(30000), "the writer stopped writing");
+            while (done < writes && writer.canReadLine()) {
+                writer.readLine();
+                ++done;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(2000)));
+        QCOMPARE(writer.state(), QProcess::Running); // it stops only when a write fails
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        long highest = 0;
+        const QString broken = checkPlacement(readRaw(path), seen, present, highest);
+        QVERIFY2(broken.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(broken)));
+        // The layer reads the same from it.
+        for (int g = 0; g < present; ++g) {
+            const std::string section =
+                profile_writer::sectionName(g / int(profile_writer::Keys.size()));
+            const char* key = profile_writer::Keys[std::size_t(g) % profile_writer::Keys.size()];
+            QCOMPARE(readProfileString(section, key, "", str(path)),
+                     std::to_string(seen[std::size_t(g)]));
+        }
+        // A writer killed mid-write leaves its temporary file; the next writer removes it.
+        int temporaries = 0;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (name == "Placement.INI" || name == "Placement.INI.lock")
+                continue;
+            QVERIFY2(name.startsWith("Placement.INI.tmp-"), qPrintable(name));
+            ++temporaries;
+        }
+        QVERIFY(temporaries <= 1);
+        next = highest + 1;
+    }
+    QCOMPARE(present, totalKeys); // the writers got round at least once
+}
+
+void ProfileConcurrencyTest::twoProcessesLoseNothing() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Shared.INI");
+    const QString go = dir.filePath("go");
+    const int count = 150;
+
+    QProcess a, b;
+    a.start(PROFILE_WRITER, {"fill", path, "Alpha", QString::number(count), go});
+    b.start(PROFILE_WRITER, {"fill", path, "Beta", QString::number(count), go});
+    QVERIFY(a.waitForStarted());
+    QVERIFY(b.waitForStarted());
+    QFile start(go); // both start writing at once
+    QVERIFY(start.open(QIODevice::WriteOnly));
+    start.close();
+    QVERIFY(a.waitForFinished(120000));
+    QVERIFY(b.waitForFinished(120000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+
+    const IniDocument file = IniDocument::parse(readRaw(path).toStdString());
+    QCOMPARE(int(file.entries().size()), 2 * count);
+    for (const char* section : {"Alpha", "Beta"}) {
+        for (int i = 0; i < count; ++i) {
+            const auto value = file.value(section, "K" + std::to_string(i));
+            QVERIFY2(value && *value == "2", qPrintable(QString("%1 K%2").arg(section).arg(i)));
+        }
+    }
+}
+
+void ProfileConcurrencyTest::threadsLoseNothing() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = str(dir.filePath("Threads.INI"));
+    constexpr int threads = 8, keys = 40;
+    // Half the threads have a section each, the other half share one.
+    const auto sectionOf = [](int t) {
+        return t < threads / 2 ? "Own" + std::to_string(t) : std::string("Shared");
+    };
+    const auto keyOf = [](int t, int k) {
+        return "t" + std::to_string(t) + "k" + std::to_string(k);
+    };
+    const auto valueOf = [](int t, int k) { return std::to_string(k * 100 + t); };
+
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int k = 0; k < keys; ++k) {
+                if (!writeProfileString(sectionOf(t), keyOf(t, k), valueOf(t, k), path))
+                    ++failures;
+                // Each thread reads its own write back through the shared cache.
+                if (readProfileString(sectionOf(t), keyOf(t, k), "", path) != valueOf(t, k))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    QCOMPARE(failures.load(), 0);
+
+    const IniDocument file =
+        IniDocument::parse(readRaw(QString::fromStdString(path)).toStdString());
+    QCOMPARE(int(file.entries().size()), threads * keys);
+    for (int t = 0; t < threads; ++t) {
+        for (int k = 0; k < keys; ++k) {
+            const auto value = file.value(sectionOf(t), keyOf(t, k));
+            QVERIFY2(value && *value == valueOf(t, k), keyOf(t, k).c_str());
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(ProfileConcurrencyTest)
+#include "tst_profileconcurrency.moc"
