@@ -88,21 +88,27 @@ FileContent readWholeFile(const std::string& path) {
         content.status = FileStatus::Unreadable;
         return content;
     }
-    content.bytes.reserve(static_cast<std::size_t>(before.st_size));
-    char buffer[65536];
+    // Read straight into the result, growing it as needed: procedure threads have small
+    // stacks, so no large buffer on the stack.
+    std::string& bytes = content.bytes;
+    std::size_t used = 0;
+    bytes.resize(static_cast<std::size_t>(before.st_size) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             content.status = FileStatus::Unreadable;
-            content.bytes.clear();
+            bytes.clear();
             return content;
         }
-        content.bytes.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
+    bytes.resize(used);
     content.status = FileStatus::Ok;
     content.mode = before.st_mode & 07777;
     struct stat after {};

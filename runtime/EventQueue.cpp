@@ -14,7 +14,7 @@ void EventQueue::push(QueuedEvent event) {
     events_.push_back(event);
     ready_.notify_one();
     if (guiWaiter_)
-        QMetaObject::invokeMethod(guiWaiter_, &QEventLoop::quit, Qt::QueuedConnection);
+        detail::wakeLoop(guiWaiter_);
 }
 
 std::optional<QueuedEvent> EventQueue::tryPop() {
@@ -41,7 +41,7 @@ std::optional<QueuedEvent> EventQueue::wait() {
                     return std::nullopt;
                 guiWaiter_ = &loop;
             }
-            loop.exec();
+            detail::runLoop(loop);
             std::lock_guard lock(mutex_);
             guiWaiter_ = nullptr;
         }
@@ -60,7 +60,7 @@ void EventQueue::close() {
     closed_ = true;
     ready_.notify_all();
     if (guiWaiter_)
-        QMetaObject::invokeMethod(guiWaiter_, &QEventLoop::quit, Qt::QueuedConnection);
+        detail::wakeLoop(guiWaiter_);
 }
 
 bool EventQueue::isClosed() const {

@@ -10,11 +10,18 @@
 #include <optional>
 #include <utility>
 
+class QEventLoop;
 class QObject;
 
 namespace rt::detail {
 
 bool onGuiThread();
+// Runs a local event loop on the GUI thread until wakeLoop() ends it. When it ends for another
+// reason, the application was told to quit (the session ending the program, say): then every
+// window is asked to close the normal way, once. Callers wait in a loop on their own condition.
+void runLoop(QEventLoop& loop);
+// Ends a loop run by runLoop(), from any thread (the loop must still exist when it is posted).
+void wakeLoop(QEventLoop* loop);
 // The object that queued calls are posted to; lives on the GUI thread for the whole run.
 QObject* guiContext();
 // Posts `work` to the GUI thread's event queue; it runs when the GUI thread next waits.

@@ -155,8 +155,8 @@ void markGuiThread() {
 void finishProcedureThreads() {
     while (running.load() > 0) {
         QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
+        QTimer::singleShot(10, &loop, [&loop] { detail::wakeLoop(&loop); });
+        detail::runLoop(loop);
     }
     QCoreApplication::sendPostedEvents();
     joinFinished();

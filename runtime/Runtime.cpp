@@ -8,6 +8,7 @@
 #include "runtime/WindowHost.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -58,6 +59,35 @@ void postToGui(std::unique_ptr<GuiTask> task) {
         return; // the task's destructor tells the caller it did not run
     QMetaObject::invokeMethod(
         target, [task = std::move(task)]() mutable { task->run(); }, Qt::QueuedConnection);
+}
+
+namespace {
+constexpr int Woken = 1; // what our own wake-ups make a loop return
+} // namespace
+
+void wakeLoop(QEventLoop* loop) {
+    QMetaObject::invokeMethod(
+        loop, [loop] { loop->exit(Woken); }, Qt::QueuedConnection);
+}
+
+void runLoop(QEventLoop& loop) {
+    const int result = loop.exec();
+    if (result == Woken)
+        return;
+    static bool closing = false;
+    if (!closing) {
+        closing = true;
+        Desktop& desktop = Desktop::instance();
+        desktop.setClosing();
+        for (WindowHost* host : desktop.ownedNewestFirst())
+            host->report(Event::CloseDown);
+        MessageBox::closeAll();
+        if (WindowHost* frame = desktop.frame())
+            frame->report(Event::CloseWindow);
+    }
+    // Qt refuses to start loops while it is quitting: handle events here meanwhile.
+    if (result < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace detail

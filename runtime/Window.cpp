@@ -169,10 +169,10 @@ void Window::messageBox(std::string_view text) {
         bool closed = false;
         host->showMessageBox(message, [&] {
             closed = true;
-            loop.quit();
+            detail::wakeLoop(&loop);
         });
-        if (!closed)
-            loop.exec();
+        while (!closed)
+            detail::runLoop(loop);
         return;
     }
     // Wait on this thread only; the GUI thread shows the box and goes on.

@@ -1,6 +1,7 @@
 #include "runtime/WindowHost.h"
 
 #include "runtime/Desktop.h"
+#include "runtime/GuiCall.h"
 #include "runtime/ListBox.h"
 #include "runtime/MessageBox.h"
 #include "runtime/StandardActions.h"
@@ -575,17 +576,23 @@ bool WindowHost::closeOwnedWindows() {
         // Wait for the window to close on its own thread, running the GUI meanwhile.
         QPointer<WindowHost> guard(target);
         QEventLoop loop;
-        connect(target, &WindowHost::discarded, &loop, &QEventLoop::quit);
-        connect(target, &WindowHost::blockedChanged, &loop, &QEventLoop::quit);
-        connect(target, &WindowHost::closeRefused, &loop, &QEventLoop::quit);
-        connect(target, &QObject::destroyed, &loop, &QEventLoop::quit);
         bool refused = false;
-        auto refusal =
-            connect(target, &WindowHost::closeRefused, &loop, [&refused] { refused = true; });
+        const auto wake = [&loop] { detail::wakeLoop(&loop); };
+        const QMetaObject::Connection connections[] = {
+            connect(target, &WindowHost::discarded, &loop, wake),
+            connect(target, &WindowHost::blockedChanged, &loop, wake),
+            connect(target, &QObject::destroyed, &loop, wake),
+            connect(target, &WindowHost::closeRefused, &loop,
+                    [&] {
+                        refused = true;
+                        wake();
+                    }),
+        };
         target->report(Event::CloseDown);
-        if (guard && guard->isOpen() && !guard->core().blocked)
-            loop.exec();
-        disconnect(refusal);
+        while (guard && guard->isOpen() && !guard->core().blocked && !refused)
+            detail::runLoop(loop);
+        for (const QMetaObject::Connection& connection : connections)
+            disconnect(connection);
         if (refused)
             return false;
     }

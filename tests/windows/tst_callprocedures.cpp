@@ -227,6 +227,22 @@ private slots:
         });
         QVERIFY(harness::settingsText().contains("[CallingProcedures]"));
     }
+
+    // Last: once the application exits, Qt starts no more event loops in this process.
+    void applicationExitClosesEverythingEvenABox() {
+        harness::runInFrame([] {
+            QWidget* calls = open(CallProcedures);
+            QVERIFY(calls);
+            clickEntry(calls, 2, 3);
+            QVERIFY(waitForBox());
+            QVERIFY(harness::openWindow("Changing Tabs", "Tabs ..."));
+            gui([] { QCoreApplication::exit(0); });
+            GUI_TRY_VERIFY(!harness::frame());
+        });
+        const QString text = harness::settingsText();
+        QVERIFY(text.contains("[CallingProcedures]") && text.contains("[ChangeTabs]") &&
+                text.contains("[Main]"));
+    }
 };
 
 QUORVANE_TEST_MAIN(TestCallProcedures)
