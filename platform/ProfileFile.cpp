@@ -163,6 +163,17 @@ bool writeProfileString(std::string_view section, std::string_view key,
         return false;
     removeStaleTemporaries(path);
 
+    // Many writes store what the file already holds (the settings manager writes its whole
+    // own section back at every exit): answer those from the parsed file, without a re-read.
+    const ProfileCache::Loaded loaded = profileCache().load(path);
+    if (loaded.status == FileStatus::Unreadable)
+        return false;
+    if (loaded.status == FileStatus::Ok) {
+        const std::optional<std::string_view> stored = loaded.document->value(section, key);
+        if (value ? stored && *stored == *value : !stored)
+            return true;
+    }
+
     const FileContent current = readWholeFile(path);
     if (current.status == FileStatus::Unreadable)
         return false;
