@@ -7,7 +7,7 @@ build_pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejav
 test_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick libsm-dev libice-dev libxcb1-dev
            clang libclang-rt-14-dev desktop-file-utils appstream dbus dbus-x11 at-spi2-core
            python3-pyatspi dpkg-dev file)
-bench_pkgs=(hyperfine time)
+bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
 
 want=()
 [ $# -eq 0 ] && set -- build

@@ -1,0 +1,34 @@
+#pragma once
+
+// Settings files as a user leaves them after editing by hand: many sections of other tools'
+// keys, comments, blank lines, odd spacing and letter case, with the program's own sections
+// somewhere in between.
+
+#include <cstddef>
+#include <string>
+
+namespace bench {
+
+// About `bytes` long; holds the sections "Main" and "__Dont_Touch_Me__" (Sectors=0) halfway.
+std::string handEditedIni(std::size_t bytes);
+
+// The settings manager's own section with `entries` entry keys, as a hand-edited list.
+std::string iniWithSectors(int entries);
+
+// A private directory under $TMPDIR (or /tmp), removed with its files at destruction.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+
+} // namespace bench

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Installs what the benchmarks need, builds them with the program, runs every figure next to
+# its baseline and prints the table. Raw results stay in the build directory's bench-results/.
+# Usage: bench.sh   (build directory: $QUORVANE_BENCH_BUILD_DIR, default ./build-bench)
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVANE_BENCH_BUILD_DIR:-$top/build-bench}
+results=$build/bench-results
+
+"$top/scripts/install-deps.sh" bench || exit 1
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCH=ON \
+    -DQUORVANE_BUILD_TESTS=OFF >/dev/null || exit 1
+cmake --build "$build" -j"$(nproc)" \
+    --target quorvane bench_launch_painted bench_baseline_frame bench_inprocess bench_settings ||
+    exit 1
+
+rm -rf "$results"
+mkdir -p "$results/config" "$results/tmp"
+# The program's settings and the benchmarks' files live here, never in the user's profile.
+export XDG_CONFIG_HOME=$results/config
+export TMPDIR=$results/tmp
+export XDG_RUNTIME_DIR=$results/tmp
+export QT_LOGGING_RULES='qt.qpa.*=false'
+unset QT_QPA_PLATFORM
+display=$top/bench/on-display.sh
+failures=0
+
+# Runs one stage, keeping its output and noting how it ended in STAGE.status.
+stage() {
+    local name=$1
+    shift
+    echo "bench: $name" >&2
+    "$@" >"$results/$name.log" 2>&1
+    local rc=$?
+    if [ $rc -eq 0 ]; then
+        echo ok >"$results/$name.status"
+    else
+        failures=$((failures + 1))
+        if [ $rc -gt 128 ]; then
+            echo "crashed (signal $((rc - 128))), see $name.log" >"$results/$name.status"
+        else
+            echo "exit code $rc, see $name.log" >"$results/$name.status"
+        fi
+        tail -n 5 "$results/$name.log" >&2
+    fi
+}
+
+many_runs() {
+    local count=200 runs=${QV_MANY_RUNS:-10} i rc=0
+    # One warm-up of each, then alternating runs, each in a process of its own.
+    QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" || rc=$?
+    QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" bare || rc=$?
+    for i in $(seq "$runs"); do
+        QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" || rc=$?
+        QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" bare || rc=$?
+    done
+    return $rc
+}
+
+stack_runs() {
+    local i rc=0
+    for i in 1 2 3; do
+        QV_BENCH_OUT=$results/stack.json "$build/bench/bench_inprocess" stack || rc=$?
+    done
+    return $rc
+}
+
+stage startup "$display" --wm -- "$top/bench/startup.sh" "$build" "$results"
+stage menu env QV_BENCH_OUT="$results/menu.json" \
+    "$display" --wm -- "$build/bench/bench_inprocess" menu 3 20
+export -f many_runs stack_runs
+export build results
+stage many "$display" -- bash -c many_runs
+stage stack "$display" --wm -- bash -c stack_runs
+stage settings env QT_QPA_PLATFORM=offscreen "$build/bench/bench_settings" \
+    --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.1 --benchmark_out="$results/settings.json" \
+    --benchmark_out_format=json
+
+python3 "$top/bench/report.py" "$results" | tee "$results/table.md"
+[ $failures -eq 0 ]
