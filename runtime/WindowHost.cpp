@@ -111,7 +111,7 @@ void WindowHost::buildOwned() {
 
 void WindowHost::buildControls(QWidget* parent) {
     controls_.resize(def_.controls.size());
-    std::vector<int> tabPosition(def_.controls.size() + 1, 0);
+    std::vector<int> tabPosition(def_.controls.size() + 1, 0); // by a tab's number
     for (std::size_t i = 0; i < def_.controls.size(); ++i) {
         const ControlDef& c = def_.controls[i];
         const int number = static_cast<int>(i) + 1;
@@ -183,10 +183,9 @@ void WindowHost::buildControls(QWidget* parent) {
             break;
         }
 
-        if (c.owner >= 1 && c.owner < number) {
-            const ControlDef& owner = def_.controls[c.owner - 1];
-            if (owner.kind == ControlKind::Tab)
-                control.tab = c.owner;
+        if (c.owner >= 1 && c.owner < number && tabPosition[c.owner] > 0) {
+            control.sheet = def_.controls[c.owner - 1].owner;
+            control.tab = tabPosition[c.owner];
         }
         if (!widget)
             continue;
@@ -201,10 +200,6 @@ void WindowHost::buildControls(QWidget* parent) {
             widget->resize(size);
         }
     }
-    // Tab positions, needed to tell which tab's controls are shown.
-    for (std::size_t i = 0; i < controls_.size(); ++i)
-        if (controls_[i].tab)
-            controls_[i].tab = tabPosition[controls_[i].tab] > 0 ? controls_[i].tab : 0;
     for (std::size_t i = 0; i < controls_.size(); ++i)
         if (controls_[i].def->kind == ControlKind::Sheet)
             showTabControls(static_cast<int>(i) + 1);
@@ -214,16 +209,9 @@ void WindowHost::showTabControls(int sheetNumber) {
     auto* sheet = qobject_cast<TabSheet*>(controlWidget(sheetNumber));
     if (!sheet)
         return;
-    int position = 0;
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const ControlDef& c = *controls_[i].def;
-        if (c.kind == ControlKind::Tab && c.owner == sheetNumber)
-            ++position;
-        const Control& control = controls_[i];
-        if (!control.widget || !control.tab || def_.controls[control.tab - 1].owner != sheetNumber)
-            continue;
-        control.widget->setVisible(position == sheet->current());
-    }
+    for (const Control& control : controls_)
+        if (control.widget && control.sheet == sheetNumber)
+            control.widget->setVisible(control.tab == sheet->current());
 }
 
 void WindowHost::buildMenu(QMainWindow* frame) {

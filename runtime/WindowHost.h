@@ -80,7 +80,8 @@ private:
     struct Control {
         const ControlDef* def = nullptr;
         QWidget* widget = nullptr;
-        int tab = 0; // number of the tab the control belongs to, 0 for none
+        int sheet = 0; // for a control on a tab: the sheet's number and the tab's position
+        int tab = 0;
     };
 
     void buildFrame();
