@@ -1,0 +1,113 @@
+"""What a screen reader finds in the real program through AT-SPI: every control by its role
+and its text, the list entries with their leading blanks, the current tab, the message box's
+text. Windows are opened the way an assistive tool would, through the menu entries' actions."""
+
+import unittest
+
+from quorvane_atspi import FRAME, Program, click, find, find_all, focused, has, showing, wait_for
+import pyatspi
+
+MENUS = {
+    "File": ["Print Setup...", "Exit"],
+    "Edit": ["Cut", "Copy", "Paste"],
+    "Window": ["Tile", "Cascade", "Arrange Icons"],
+    "Help": ["Contents", "Search for Help On...", "How to Use Help"],
+}
+BAR = ["Changing Tabs", "Call A Procedure", "Prettier", *MENUS]
+
+
+def names(children, role):
+    return [c.name for c in children if c is not None and c.getRole() == role]
+
+
+def press(acc):
+    """The object's first action, as an assistive tool would invoke it."""
+    acc.queryAction().doAction(0)
+
+
+class AccessibleNames(unittest.TestCase):
+    def setUp(self):
+        self.program = Program()
+        self.addCleanup(self.program.end)
+        self.bar = find(self.program.frame, pyatspi.ROLE_MENU_BAR)
+
+    def open(self, command, title):
+        press(find(self.bar, pyatspi.ROLE_MENU_ITEM, command))
+        return self.program.wait_window(title)
+
+    def test_frame_and_its_menus(self):
+        frame = self.program.frame
+        self.assertEqual(frame.getRole(), pyatspi.ROLE_FRAME)
+        self.assertEqual(frame.name, FRAME)
+        self.assertIsNotNone(find(frame, pyatspi.ROLE_STATUS_BAR))
+        # Access keys are not part of the names; they come as the entries' key bindings.
+        self.assertEqual(names(self.bar, pyatspi.ROLE_MENU_ITEM), BAR)
+        for menu, items in MENUS.items():
+            with self.subTest(menu):
+                entry = find(self.bar, pyatspi.ROLE_MENU_ITEM, menu)
+                self.assertEqual(entry.queryAction().getKeyBinding(0), "Alt+" + menu[0])
+                (popup,) = [c for c in entry if c is not None]
+                self.assertEqual(popup.getRole(), pyatspi.ROLE_POPUP_MENU)
+                self.assertEqual(names(popup, pyatspi.ROLE_MENU_ITEM), items)
+        exit_entry = find(self.bar, pyatspi.ROLE_MENU_ITEM, "Exit")
+        self.assertEqual(exit_entry.queryAction().getKeyBinding(0).lower(), "alt+x")
+
+    def test_tabs_window(self):
+        window = self.open("Changing Tabs", "Tabs ...")
+        (entries,) = find_all(window, pyatspi.ROLE_LIST)
+        # The entries keep their leading blank.
+        self.assertEqual(
+            names(entries, pyatspi.ROLE_LIST_ITEM),
+            [" Applications", " Projects", " Imports", " Project Subsets"],
+        )
+        check = find(window, pyatspi.ROLE_CHECK_BOX, " Hide Sheet")
+        self.assertIsNotNone(check)
+        self.assertFalse(has(check, pyatspi.STATE_CHECKED))
+        self.assertIsNotNone(find(window, pyatspi.ROLE_PUSH_BUTTON, "Close"))
+        self.assertEqual(
+            [t.name for t in find_all(window, pyatspi.ROLE_LABEL) if showing(t)],
+            ["This is tab 1", "(This is the way it will appear to the end user.)"],
+        )
+        # The sheet's headings: all four tabs, the list named after the current one.
+        headings = find(window, pyatspi.ROLE_PAGE_TAB_LIST)
+        self.assertEqual(
+            names(headings, pyatspi.ROLE_PAGE_TAB), ["Tab 1", "Tab 2", "Tab 3", "Tab 4"]
+        )
+        self.assertEqual(headings.name, "Tab 1")
+
+        # A click on an entry found by its name, at the place AT-SPI gives for it.
+        click(find(entries, pyatspi.ROLE_LIST_ITEM, " Imports"))
+        wait_for("tab 3", lambda: headings.name == "Tab 3")
+        self.assertEqual(
+            [e.name for e in entries if has(e, pyatspi.STATE_SELECTED)], [" Imports"]
+        )
+        self.assertTrue(showing(find(window, pyatspi.ROLE_LABEL, "You are on tab 3")))
+
+    def alerts(self):
+        return [w for w in self.program.windows() if w.getRole() == pyatspi.ROLE_ALERT]
+
+    def test_message_box_text(self):
+        window = self.open("Call A Procedure", "Call procedures")
+        tabs, actions = find_all(window, pyatspi.ROLE_LIST)
+        self.assertEqual(
+            names(actions, pyatspi.ROLE_LIST_ITEM),
+            [" Configure QVR", " Empty Log", " View Log", " Print Log", " Start Korvex"],
+        )
+        # The sheet shows no headings in this window.
+        self.assertFalse(showing(find(window, pyatspi.ROLE_PAGE_TAB_LIST)))
+
+        click(find(actions, pyatspi.ROLE_LIST_ITEM, " Print Log"))
+        (alert,) = wait_for("the message box", self.alerts)
+        self.assertEqual(
+            [t.name for t in find_all(alert, pyatspi.ROLE_LABEL) if showing(t)],
+            ["Print Log selected"],
+        )
+        ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
+        wait_for("the focus on OK", lambda: focused(ok))
+        press(ok)
+        wait_for("the message box to close", lambda: not self.alerts())
+        wait_for("the focus back in the list", lambda: focused(actions))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and builds the Debian package, then checks what a
+# desktop and dpkg see: the files in their usual places, valid desktop entry and AppStream
+# metadata, the package's control fields, a payload whose binary finds all its libraries and
+# starts, also when given an argument it does not know.
+# Usage: install_package.sh build-dir project-version with-xvfb.sh
+set -u
+build=$1
+version=$2
+with_xvfb=$3
+here=$(cd "$(dirname "$0")" && pwd)
+id=io.github.quorvane.Quorvane
+files=(bin/quorvane
+       "share/applications/$id.desktop"
+       "share/metainfo/$id.metainfo.xml"
+       "share/icons/hicolor/scalable/apps/$id.svg")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-install.XXXXXX") || exit 1
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Files in place under a prefix, and valid.
+check_tree() {
+    local prefix=$1 f exec icon
+    for f in "${files[@]}"; do
+        [ -f "$prefix/$f" ] || fail "$prefix/$f missing"
+    done
+    [ -x "$prefix/bin/quorvane" ] || fail "$prefix/bin/quorvane not executable"
+    local desktop=$prefix/share/applications/$id.desktop
+    local out
+    out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+    grep -Eq '(error|warning):' <<<"$out" && fail "desktop-file-validate: $out"
+    appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$tmp/as.log" 2>&1 ||
+        fail "appstreamcli validate: $(cat "$tmp/as.log")"
+    # The tree check also matches the metadata's launchable against the desktop entry.
+    appstreamcli validate-tree --no-net "$prefix" >"$tmp/as.log" 2>&1 ||
+        fail "appstreamcli validate-tree: $(cat "$tmp/as.log")"
+    exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [ -x "$prefix/bin/$exec" ] || fail "Exec=$exec is not the installed binary"
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon not installed"
+}
+
+echo "== cmake --install"
+if cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1; then
+    check_tree "$tmp/prefix"
+else
+    fail "cmake --install: $(cat "$tmp/install.log")"
+fi
+
+echo "== cpack -G DEB"
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+    fail "cpack: $(cat "$tmp/cpack.log")"
+    exit 1
+fi
+debs=("$tmp"/pkg/quorvane_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one quorvane_*.deb, found: ${debs[*]}"
+    exit 1
+fi
+deb=${debs[0]}
+dpkg-deb -I "$deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quorvane ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+for f in Maintainer Section Description; do
+    [ -n "$(field "$f")" ] || fail "no $f field"
+done
+# Package names only, one a line.
+depends=$(field Depends | tr ',|' '\n' | awk '{print $1}')
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    grep -Fqx "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
+done
+
+echo "== payload"
+dpkg-deb -x "$deb" "$tmp/root"
+check_tree "$tmp/root/usr"
+binary=$tmp/root/usr/bin/quorvane
+if ! ldd "$binary" >"$tmp/ldd.log" 2>&1 || grep -q 'not found' "$tmp/ldd.log"; then
+    fail "unresolved libraries: $(cat "$tmp/ldd.log")"
+fi
+
+echo "== packaged binary, offscreen"
+mkdir -p "$tmp/config" && mkdir -m 700 "$tmp/run"
+XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=offscreen "$binary" &
+pid=$!
+# It has no way out without a window system to close it from; it must just stay up.
+sleep 1
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+else
+    wait "$pid"
+    fail "the packaged binary ended on its own offscreen (status $?)"
+fi
+pid=
+
+echo "== packaged binary on X, started and closed"
+for args in "" "--bogus-argument"; do
+    # shellcheck disable=SC2086 # the empty case passes no argument
+    "$with_xvfb" --wm "$here/start_and_close.sh" "$binary" $args || fail "start and close with '$args'"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "all checks passed"
