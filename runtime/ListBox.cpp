@@ -39,24 +39,41 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         else if (!currentIndex().isValid())
             selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
     }
+    inUserInput_ = true;
     QListWidget::keyPressEvent(event);
+    inUserInput_ = false;
     const int after = choice();
     if (after != before && after != 0)
         emit reported(after);
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
+    inUserInput_ = true;
     QListWidget::mousePressEvent(event);
+    inUserInput_ = false;
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         emit reported(choice());
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
     const int before = choice();
+    inUserInput_ = true;
     QListWidget::mouseMoveEvent(event);
+    inUserInput_ = false;
     const int after = choice();
     if (after != before && after != 0)
         emit reported(after);
+}
+
+} // namespace rt
+
+namespace rt {
+
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QListWidget::selectionChanged(selected, deselected);
+    // A choice made some other way, such as by an accessibility tool, is reported too.
+    if (!inUserInput_ && !selected.isEmpty())
+        emit reported(choice());
 }
 
 } // namespace rt

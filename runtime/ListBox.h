@@ -21,8 +21,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool inUserInput_ = false; // key and mouse handlers report for themselves
 };
 
 } // namespace rt

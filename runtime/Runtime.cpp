@@ -7,6 +7,8 @@
 #include "runtime/ProcedureThreads.h"
 #include "runtime/WindowHost.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -38,6 +40,14 @@ bool displayReachable() {
         return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number));
     }
     return true;
+}
+
+// Owned windows are plain widgets; screen readers should meet them as dialogs.
+QAccessibleInterface* accessibleOwnedWindow(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || !object ||
+        !object->property(OwnedWindowProperty).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
 }
 
 } // namespace
@@ -99,6 +109,8 @@ bool initialize(int& argc, char** argv) {
         return false;
     application = std::make_unique<QApplication>(argc, argv);
     application->setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
+    QAccessible::installFactory(&accessibleOwnedWindow);
     context = new QObject(application.get());
     detail::markGuiThread();
     QObject::connect(application.get(), &QApplication::focusChanged, context,

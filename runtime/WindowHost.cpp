@@ -97,6 +97,7 @@ void WindowHost::buildOwned() {
     // with it. Without the system menu hints there is no close, minimise or maximise box.
     auto* window = new QWidget(frame ? frame->widget() : nullptr,
                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setProperty(OwnedWindowProperty, true); // announced as a dialog to screen readers
     top_ = window;
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -161,8 +162,12 @@ void WindowHost::buildControls(QWidget* parent) {
         }
         case ControlKind::Check: {
             auto* check = new QCheckBox(uiText(c.text), parent);
-            connect(check, &QCheckBox::clicked, this,
-                    [this, number](bool on) { report(Event::Accepted, number, on ? 1 : 0); });
+            // Toggled rather than clicked, so that an accessibility tool's toggle counts too;
+            // redisplaying from the bound variable is not a change of the user's.
+            connect(check, &QCheckBox::toggled, this, [this, number](bool on) {
+                if (!displaying_)
+                    report(Event::Accepted, number, on ? 1 : 0);
+            });
             widget = check;
             break;
         }
@@ -453,9 +458,11 @@ void WindowHost::select(int control) {
 }
 
 void WindowHost::display(const std::vector<std::pair<int, std::uint8_t>>& values) {
+    displaying_ = true;
     for (const auto& [control, value] : values)
         if (auto* check = qobject_cast<QCheckBox*>(controlWidget(control)))
             check->setChecked(value != 0);
+    displaying_ = false;
 }
 
 void WindowHost::showMessageBox(const QString& text, std::function<void()> closed) {

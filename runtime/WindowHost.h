@@ -23,6 +23,9 @@ namespace rt {
 
 class TabSheet;
 
+// Marks the top-level widget of an owned window.
+inline constexpr char OwnedWindowProperty[] = "quorvaneOwnedWindow";
+
 class WindowHost : public QObject {
     Q_OBJECT
 public:
@@ -105,6 +108,7 @@ private:
     bool opened_ = false;
     bool shown_ = false;
     bool positioned_ = false; // a position was set before the first showing
+    bool displaying_ = false; // redisplaying bound variables: no events
 };
 
 } // namespace rt
