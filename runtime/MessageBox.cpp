@@ -96,15 +96,17 @@ void MessageBox::closeEvent(QCloseEvent* event) {
 
 void MessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event); // fixes the box's final size
-    move(placement());
+    // Placed by its inner rectangle: the box's own decoration is not known yet at this point.
+    const QMargins decoration = decorationOf(window_ ? window_.data() : this);
+    setGeometry(QRect(placement(decoration) + QPoint(decoration.left(), decoration.top()), size()));
 }
 
-QPoint MessageBox::placement() const {
+QPoint MessageBox::placement(const QMargins& decoration) const {
     QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return pos();
     const QRect work = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
+    const QSize size = this->size().grownBy(decoration);
 
     QRect over = work;
     WindowHost* frame = Desktop::instance().frame();

@@ -30,7 +30,8 @@ protected:
 
 private:
     void finish();
-    QPoint placement() const;
+    // Where the box's outer top-left corner goes, for a decoration of this size.
+    QPoint placement(const QMargins& decoration) const;
 
     QPointer<QWidget> window_;
     QPointer<QWidget> focus_;

@@ -259,7 +259,8 @@ void WindowHost::buildStatusBar(QMainWindow* frame) {
     if (def_.statusZones.empty())
         return;
     QStatusBar* status = frame->statusBar();
-    status->setSizeGripEnabled(def_.resizable);
+    // No size grip: it would come out of the first zone, and the frame's border resizes it.
+    status->setSizeGripEnabled(false);
     bool first = true;
     for (std::int32_t width : def_.statusZones) {
         auto* zone = new QLabel(status);
@@ -305,9 +306,23 @@ void WindowHost::placeDefault() {
     WindowHost* frame = Desktop::instance().frame();
     if (!frame || !frame->widget())
         return;
-    const QRect owner = frame->widget()->frameGeometry();
-    const QSize size = top_->size();
-    top_->move(owner.center().x() - size.width() / 2, owner.center().y() - size.height() / 2);
+    // Centre the whole window, title bar included, on the frame. Its own decoration is not
+    // known before it is mapped; the frame's, drawn by the same window manager, stands in,
+    // less the resize handle along the bottom that a fixed-size window does not get.
+    QMargins decoration = decorationOf(frame->widget());
+    decoration.setBottom(decoration.left());
+    const QSize outer = top_->size().grownBy(decoration);
+    const QPoint centre = frame->widget()->frameGeometry().center();
+    const QPoint outerTopLeft(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+    top_->setGeometry(
+        QRect(outerTopLeft + QPoint(decoration.left(), decoration.top()), top_->size()));
+}
+
+QMargins decorationOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 void WindowHost::showNow() {

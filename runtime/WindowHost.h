@@ -6,6 +6,7 @@
 #include "runtime/DialogUnits.h"
 #include "runtime/WindowCore.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,9 @@ class QMenu;
 namespace rt {
 
 class TabSheet;
+
+// The window manager's decoration around a top-level window (title bar and borders).
+QMargins decorationOf(const QWidget* window);
 
 // Marks the top-level widget of an owned window.
 inline constexpr char OwnedWindowProperty[] = "quorvaneOwnedWindow";

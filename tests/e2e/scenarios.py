@@ -288,18 +288,14 @@ class Scenario(unittest.TestCase):
                     xdesk.read_ini(path)  # fails on a line that is no section, entry or blank
                 self.assertEqual(xdesk.drag_setting(self.config), "0")
 
-    # Known bugs: both placements centre the window's inner size but place its decorated
-    # outer corner, so under a window manager that decorates them they stand off centre by
-    # half the decoration (about 10 pixels under openbox). Remove the marker once fixed.
+    # Both placements must centre the decorated window, not its inner area, on the frame.
 
-    @unittest.expectedFailure
-    def test_8_known_bug_a_new_window_opens_centred_on_the_frame(self):
+    def test_8_a_new_window_opens_centred_on_the_frame(self):
         program, frame = self.start()
         tabs = self.open_window(program, frame, TABS)
         self.assertCentredOver(tabs, frame)
 
-    @unittest.expectedFailure
-    def test_9_known_bug_a_message_box_opens_centred_on_the_frame(self):
+    def test_9_a_message_box_opens_centred_on_the_frame(self):
         program, frame = self.start()
         call = self.open_window(program, frame, CALL)
         self.assertCentredOver(self.open_print_log_box(program, call), frame)
