@@ -71,7 +71,12 @@ IniDocument IniDocument::parse(std::string_view bytes) {
     bool styleKnown = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const std::size_t brk = bytes.find_first_of("\r\n", pos);
+        // A plain scan: find_first_of calls memchr once per byte for a two-character set.
+        std::size_t brk = pos;
+        while (brk < bytes.size() && bytes[brk] != '\n' && bytes[brk] != '\r')
+            ++brk;
+        if (brk == bytes.size())
+            brk = npos;
         if (brk == npos) {
             doc.lines_.push_back(classify(std::string(bytes.substr(pos)), Eol::None));
             break;

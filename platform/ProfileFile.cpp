@@ -174,10 +174,21 @@ bool writeProfileString(std::string_view section, std::string_view key,
             return true;
     }
 
-    const FileContent current = readWholeFile(path);
-    if (current.status == FileStatus::Unreadable)
-        return false;
-    IniDocument document = IniDocument::parse(current.bytes);
+    // The cache has just been checked against the file under the lock: edit a copy of its
+    // parse rather than reading and parsing the file again.
+    FileContent current;
+    std::optional<IniDocument> edited;
+    if (loaded.status == FileStatus::Ok && ::stat(path.c_str(), &st) == 0) {
+        current.status = FileStatus::Ok;
+        current.mode = st.st_mode & 07777;
+        edited.emplace(*loaded.document);
+    } else {
+        current = readWholeFile(path);
+        if (current.status == FileStatus::Unreadable)
+            return false;
+        edited.emplace(IniDocument::parse(current.bytes));
+    }
+    IniDocument& document = *edited;
     switch (document.set(section, key, value)) {
     case IniDocument::Change::Refused:
         return false;
