@@ -50,10 +50,16 @@ Window Window::build(const WindowDef& definition, std::span<const Binding> bindi
     auto core = std::make_shared<WindowCore>();
     core->definition = &definition;
     core->bindings.assign(bindings.begin(), bindings.end());
-    callOnGui([core] {
-        auto* host = new WindowHost(core);
-        host->build();
-    });
+    const bool built = callOnGui<bool>(
+        [core] {
+            auto* host = new WindowHost(core);
+            host->build();
+            return true;
+        },
+        false);
+    // Without its GUI side (the program is past its end) the window has no events to wait for.
+    if (!built)
+        core->queue.close();
     window.core_ = std::move(core);
     return window;
 }
