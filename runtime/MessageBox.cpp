@@ -105,23 +105,27 @@ QPoint MessageBox::placement(const QMargins& decoration) const {
     QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return pos();
-    const QRect work = screen->availableGeometry();
-    const QSize size = this->size().grownBy(decoration);
-
-    QRect over = work;
+    std::optional<QRect> frameRect;
     WindowHost* frame = Desktop::instance().frame();
-    if (frame && frame->widget() && frame->widget()->isVisible()) {
-        over = frame->widget()->frameGeometry();
-    } else if (window_) {
-        const QRect covered = window_->frameGeometry().intersected(work);
-        if (!covered.isEmpty())
-            over = covered;
+    if (frame && frame->widget() && frame->widget()->isVisible())
+        frameRect = frame->widget()->frameGeometry();
+    return position(size().grownBy(decoration), frameRect,
+                    window_ ? window_->frameGeometry() : QRect(), screen->availableGeometry());
+}
+
+QPoint MessageBox::position(QSize box, std::optional<QRect> frame, QRect window, QRect work) {
+    QRect over = work;
+    if (frame) {
+        over = *frame;
+    } else if (const QRect covered = window.intersected(work); !covered.isEmpty()) {
+        over = covered;
     }
-    QPoint topLeft(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
+    QPoint topLeft(over.x() + (over.width() - box.width()) / 2,
+                   over.y() + (over.height() - box.height()) / 2);
     // Keep the box inside the work area: right and bottom edges first, then left and top,
     // so that a box larger than the work area shows its top-left corner.
-    topLeft.setX(qMin(topLeft.x(), work.right() + 1 - size.width()));
-    topLeft.setY(qMin(topLeft.y(), work.bottom() + 1 - size.height()));
+    topLeft.setX(qMin(topLeft.x(), work.right() + 1 - box.width()));
+    topLeft.setY(qMin(topLeft.y(), work.bottom() + 1 - box.height()));
     topLeft.setX(qMax(topLeft.x(), 0));
     topLeft.setY(qMax(topLeft.y(), 0));
     return topLeft;

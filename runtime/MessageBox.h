@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace rt {
 
@@ -21,6 +22,12 @@ public:
 
     // Closes every box still up (the program is ending): releases the threads waiting on them.
     static void closeAll();
+
+    // Where a box of outer size `box` goes: centred over the frame while it is visible (given),
+    // else over the part of the work area that the window covers (the whole work area if it
+    // covers none); then moved so that it starts at no negative coordinate and ends inside the
+    // work area.
+    static QPoint position(QSize box, std::optional<QRect> frame, QRect window, QRect work);
 
 protected:
     bool event(QEvent* event) override;

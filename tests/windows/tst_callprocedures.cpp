@@ -228,6 +228,62 @@ private slots:
         QVERIFY(harness::settingsText().contains("[CallingProcedures]"));
     }
 
+    void boxesOfTwoWindowsAreIndependent() {
+        harness::runInFrame([] {
+            QWidget* first = open(CallProcedures);
+            QWidget* second = open(CallProcedures);
+            QVERIFY(first && second && first != second);
+            clickEntry(first, 2, 3);
+            QPointer<QWidget> firstBox = waitForBox();
+            QVERIFY(firstBox);
+            // The other window still takes input and shows a box of its own.
+            gui([&] { second->activateWindow(); });
+            clickEntry(second, 2, 4);
+            QPointer<QWidget> secondBox;
+            harness::waitUntil([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w != firstBox && w->isVisible() && qobject_cast<QMessageBox*>(w))
+                        secondBox = w;
+                return secondBox != nullptr;
+            });
+            QVERIFY(secondBox);
+            QCOMPARE(gui([&] { return harness::messageText(secondBox); }),
+                     QString("Start Korvex selected"));
+            gui([&] { QTest::keyClick(secondBox, Qt::Key_Return); });
+            GUI_TRY_VERIFY(!secondBox && second->isEnabled());
+            QVERIFY(gui([&] { return firstBox && !first->isEnabled(); }));
+            gui([&] { QTest::keyClick(firstBox, Qt::Key_Return); });
+            GUI_TRY_VERIFY(!firstBox && first->isEnabled());
+            // Esc in the window itself closes it.
+            QPointer<QWidget> guard(first);
+            gui([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+            GUI_TRY_VERIFY(!guard);
+        });
+    }
+
+    void aestheticListsDrawNothingOfTheirOwn() {
+        harness::runInFrame([] {
+            QWidget* window = open(Aesthetics);
+            QVERIFY(window);
+            gui([&] {
+                const QColor background = window->palette().color(QPalette::Window);
+                for (int which : {1, 2}) {
+                    QListWidget* l = list(window, which);
+                    QCOMPARE(l->frameShape(), QFrame::NoFrame);
+                    QVERIFY(!l->autoFillBackground() && !l->viewport()->autoFillBackground());
+                    // Rendered over the window: below the last entry only the window's colour.
+                    const QImage image = window->grab(l->geometry()).toImage();
+                    const QRect last = l->visualItemRect(l->item(l->count() - 1));
+                    for (int y = last.bottom() + 3; y < image.height() - 1; y += 3)
+                        for (int x = 1; x < image.width() - 1; x += 5)
+                            QCOMPARE(image.pixelColor(x, y).rgb(), background.rgb());
+                    // The highlighted entry stays legible on it.
+                    QVERIFY(l->palette().color(QPalette::Highlight) != background);
+                }
+            });
+        });
+    }
+
     // Last: once the application exits, Qt starts no more event loops in this process.
     void applicationExitClosesEverythingEvenABox() {
         harness::runInFrame([] {
