@@ -3,6 +3,8 @@
 // The runtime's GUI-thread state for the whole run: the frame, the owned windows in the order
 // they were opened, the control that last had the focus, the current printer.
 
+#include "runtime/WindowHost.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -12,8 +14,6 @@
 class QPrinter;
 
 namespace rt {
-
-class WindowHost;
 
 class Desktop {
 public:

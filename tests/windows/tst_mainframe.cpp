@@ -3,6 +3,7 @@
 
 #include "Harness.h"
 
+#include "runtime/Desktop.h"
 #include "runtime/DialogUnits.h"
 
 #include <QClipboard>
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
 #include <QStatusBar>
 
 using harness::gui;
@@ -181,9 +184,26 @@ private slots:
             gui([&] {
                 QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(harness::frame()));
                 QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintSelection));
-                dialog->reject();
+                QTest::keyClick(dialog, Qt::Key_Escape);
             });
             GUI_TRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(gui([] { return rt::Desktop::instance().printer().copyCount(); }), 1);
+            // Confirming makes the dialog's choice the program's current printer.
+            QMetaObject::invokeMethod(
+                qApp, [] { harness::chooseMenu("P&rint Setup..."); }, Qt::QueuedConnection);
+            harness::waitUntil([&] {
+                dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr;
+            });
+            QVERIFY(dialog);
+            gui([&] {
+                QSpinBox* copies = dialog->findChild<QSpinBox*>("copies");
+                QVERIFY(copies);
+                copies->setValue(3);
+                dialog->accept();
+            });
+            GUI_TRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(gui([] { return rt::Desktop::instance().printer().copyCount(); }), 3);
         });
     }
 
