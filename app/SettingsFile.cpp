@@ -66,13 +66,15 @@ std::int32_t SettingsInteger(std::string_view text) {
 std::string SettingsFile::ReadValue(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) {
     std::lock_guard lock(CRITSECT);
-    return platform::readProfileString(section, key, defaultValue, FILENAME, 1024);
+    return platform::readProfileString(section, key, defaultValue, FILENAME,
+                                       platform::ProfileBufferSize);
 }
 
 void SettingsFile::WriteValue(std::string_view section, std::string_view key,
                               std::string_view value) {
     std::lock_guard lock(CRITSECT);
-    platform::writeProfileString(section, key, value.substr(0, 1023), FILENAME);
+    platform::writeProfileString(section, key, value.substr(0, platform::ProfileBufferSize - 1),
+                                 FILENAME);
 }
 
 void SettingsFile::DeleteValue(std::string_view section, std::string_view key) {

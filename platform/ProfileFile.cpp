@@ -108,7 +108,9 @@ std::string cut(std::string_view text, std::size_t bufferSize) {
 
 std::string profileDirectory() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = config && *config ? std::string(config) : homeDirectory() + "/.config";
+    // A relative XDG_CONFIG_HOME is not valid and is ignored, as the base directory rules say.
+    const std::string base =
+        config && config[0] == '/' ? std::string(config) : homeDirectory() + "/.config";
     return base + "/quorvane";
 }
 
@@ -161,8 +163,6 @@ bool writeProfileString(std::string_view section, std::string_view key,
     const FileLock lock(path + ".lock");
     if (!lock.held())
         return false;
-    removeStaleTemporaries(path);
-
     // Many writes store what the file already holds (the settings manager writes its whole
     // own section back at every exit): answer those from the parsed file, without a re-read.
     const ProfileCache::Loaded loaded = profileCache().load(path);
@@ -198,6 +198,7 @@ bool writeProfileString(std::string_view section, std::string_view key,
         break;
     }
 
+    removeStaleTemporaries(path);
     const mode_t mode = current.status == FileStatus::Ok ? current.mode : 0600;
     std::optional<FileIdentity> written;
     if (!replaceFile(path, document.serialize(), mode, written))

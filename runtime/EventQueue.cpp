@@ -17,15 +17,6 @@ void EventQueue::push(QueuedEvent event) {
         detail::wakeLoop(guiWaiter_);
 }
 
-std::optional<QueuedEvent> EventQueue::tryPop() {
-    std::lock_guard lock(mutex_);
-    if (events_.empty())
-        return std::nullopt;
-    QueuedEvent event = events_.front();
-    events_.pop_front();
-    return event;
-}
-
 std::optional<QueuedEvent> EventQueue::wait() {
     if (detail::onGuiThread()) {
         for (;;) {
@@ -61,11 +52,6 @@ void EventQueue::close() {
     ready_.notify_all();
     if (guiWaiter_)
         detail::wakeLoop(guiWaiter_);
-}
-
-bool EventQueue::isClosed() const {
-    std::lock_guard lock(mutex_);
-    return closed_;
 }
 
 } // namespace rt

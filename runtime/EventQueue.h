@@ -26,10 +26,8 @@ public:
     void push(QueuedEvent event);
     // Waits for the next event; nothing once the queue has been closed and drained.
     std::optional<QueuedEvent> wait();
-    std::optional<QueuedEvent> tryPop();
     // Wakes the waiter; later waits return nothing once the queue is empty.
     void close();
-    bool isClosed() const;
 
 private:
     mutable std::mutex mutex_;

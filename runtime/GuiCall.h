@@ -24,8 +24,11 @@ void runLoop(QEventLoop& loop);
 void wakeLoop(QEventLoop* loop);
 // The object that queued calls are posted to; lives on the GUI thread for the whole run.
 QObject* guiContext();
-// Posts `work` to the GUI thread's event queue; it runs when the GUI thread next waits.
+// Posts `task` to the GUI thread's event queue; it runs when the GUI thread next waits. Qt may
+// destroy a task on the posting thread, so what a task holds must be safe to drop on either.
 void postToGui(std::unique_ptr<struct GuiTask> task);
+// Asks every window to close the normal way (once), releasing message boxes: the program ends.
+void closeEverything();
 
 struct GuiTask {
     virtual ~GuiTask() = default;

@@ -65,10 +65,6 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
         emit reported(after);
 }
 
-} // namespace rt
-
-namespace rt {
-
 void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QListWidget::selectionChanged(selected, deselected);
     // A choice made some other way, such as by an accessibility tool, is reported too.

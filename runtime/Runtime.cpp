@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThread>
 
 #include <memory>
 
@@ -55,8 +54,9 @@ QAccessibleInterface* accessibleOwnedWindow(const QString& className, QObject* o
 namespace detail {
 
 bool onGuiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    // By the runtime's own thread number: asking Qt would give every procedure thread a Qt
+    // thread object of its own.
+    return currentThread() == 1 && QCoreApplication::instance();
 }
 
 QObject* guiContext() {
@@ -75,6 +75,18 @@ namespace {
 constexpr int Woken = 1; // what our own wake-ups make a loop return
 } // namespace
 
+void closeEverything() {
+    Desktop& desktop = Desktop::instance();
+    if (desktop.closing())
+        return;
+    desktop.setClosing();
+    for (WindowHost* host : desktop.ownedNewestFirst())
+        host->report(Event::CloseDown);
+    MessageBox::closeAll();
+    if (WindowHost* frame = desktop.frame())
+        frame->report(Event::CloseWindow);
+}
+
 void wakeLoop(QEventLoop* loop) {
     QMetaObject::invokeMethod(
         loop, [loop] { loop->exit(Woken); }, Qt::QueuedConnection);
@@ -84,17 +96,7 @@ void runLoop(QEventLoop& loop) {
     const int result = loop.exec();
     if (result == Woken)
         return;
-    static bool closing = false;
-    if (!closing) {
-        closing = true;
-        Desktop& desktop = Desktop::instance();
-        desktop.setClosing();
-        for (WindowHost* host : desktop.ownedNewestFirst())
-            host->report(Event::CloseDown);
-        MessageBox::closeAll();
-        if (WindowHost* frame = desktop.frame())
-            frame->report(Event::CloseWindow);
-    }
+    closeEverything();
     // Qt refuses to start loops while it is quitting: handle events here meanwhile.
     if (result < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -126,10 +128,7 @@ void shutdown() {
     if (!application)
         return;
     Desktop& desktop = Desktop::instance();
-    desktop.setClosing();
-    for (WindowHost* host : desktop.ownedNewestFirst())
-        host->report(Event::CloseDown);
-    MessageBox::closeAll();
+    detail::closeEverything();
     detail::finishProcedureThreads();
     desktop.release();
     delete context.data();

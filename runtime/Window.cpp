@@ -21,9 +21,9 @@ R withHost(const std::shared_ptr<WindowCore>& core, R fallback, F work) {
     if (!core)
         return fallback;
     return callOnGui<R>(
-        [core, work]() -> R {
+        [core, work = std::move(work), fallback]() -> R {
             WindowHost* host = core->host;
-            return host ? work(*host) : R{};
+            return host ? work(*host) : fallback;
         },
         fallback);
 }
@@ -31,7 +31,7 @@ R withHost(const std::shared_ptr<WindowCore>& core, R fallback, F work) {
 template <class F> void withHost(const std::shared_ptr<WindowCore>& core, F work) {
     if (!core)
         return;
-    callOnGui([core, work] {
+    callOnGui([core, work = std::move(work)] {
         if (WindowHost* host = core->host)
             work(*host);
     });
@@ -43,7 +43,19 @@ Window::~Window() {
     close();
 }
 Window::Window(Window&&) noexcept = default;
-Window& Window::operator=(Window&&) noexcept = default;
+
+Window& Window::operator=(Window&& other) noexcept {
+    if (this != &other) {
+        close(); // the window this one held goes, as it would at the end of its life
+        core_ = std::move(other.core_);
+        event_ = other.event_;
+        field_ = other.field_;
+        value_ = other.value_;
+        closePending_ = other.closePending_;
+        shown_ = other.shown_;
+    }
+    return *this;
+}
 
 Window Window::build(const WindowDef& definition, std::span<const Binding> bindings) {
     Window window;
@@ -81,11 +93,14 @@ bool Window::nextEvent() {
         return false;
     // The first wait shows the window, so that what the procedure set up before its loop
     // (its placement above all) is in place when the user first sees it.
-    withHost(core_, [refused = closePending_](WindowHost& host) {
-        if (refused)
-            emit host.closeRefused();
-        host.showNow();
-    });
+    if (!shown_ || closePending_) {
+        withHost(core_, [refused = closePending_](WindowHost& host) {
+            if (refused)
+                emit host.closeRefused();
+            host.showNow();
+        });
+        shown_ = true;
+    }
     closePending_ = false;
     std::optional<QueuedEvent> next = core_->queue.wait();
     if (!next) {
@@ -127,17 +142,17 @@ void Window::post(Event event, int control) {
 }
 
 ControlKind Window::controlKind(int control) const {
-    return withHost(core_, ControlKind::None,
-                    [control](WindowHost& host) { return host.controlKind(control); });
+    // Fixed by the definition: no need to ask the widgets.
+    if (!core_ || control < 1 || control > static_cast<int>(core_->definition->controls.size()))
+        return ControlKind::None;
+    return core_->definition->controls[control - 1].kind;
 }
 
 int Window::choice(int control) const {
     // The choice as it was when the list reported it, so that quick keystrokes each act on
     // their own entry.
-    const auto& controls = core_ ? core_->definition->controls : std::span<const ControlDef>{};
     if (control == field_ && (event_ == Event::Accepted || event_ == Event::NewSelection) &&
-        control >= 1 && control <= static_cast<int>(controls.size()) &&
-        controls[control - 1].kind == ControlKind::List)
+        controlKind(control) == ControlKind::List)
         return value_;
     return withHost(core_, 0, [control](WindowHost& host) { return host.choice(control); });
 }
@@ -155,12 +170,12 @@ void Window::select(int control) {
 }
 
 void Window::display() {
-    if (!core_)
+    if (!core_ || core_->bindings.empty())
         return;
     std::vector<std::pair<int, std::uint8_t>> values;
     for (const Binding& b : core_->bindings)
         values.emplace_back(b.control, *b.variable);
-    withHost(core_, [values](WindowHost& host) { host.display(values); });
+    withHost(core_, [values = std::move(values)](WindowHost& host) { host.display(values); });
 }
 
 void Window::messageBox(std::string_view text) {

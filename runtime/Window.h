@@ -87,6 +87,7 @@ private:
     int field_ = 0;
     int value_ = 0;             // a list's choice when its event was reported
     bool closePending_ = false; // a close-down whose default handling has not run yet
+    bool shown_ = false;        // the first wait for an event has shown the window
 };
 
 } // namespace rt

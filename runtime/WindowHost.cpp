@@ -134,7 +134,7 @@ void WindowHost::buildControls(QWidget* parent) {
             break;
         }
         case ControlKind::Tab:
-            if (c.owner >= 1 && c.owner <= number - 1)
+            if (c.owner >= 1 && c.owner < number)
                 if (auto* sheet = qobject_cast<TabSheet*>(controls_[c.owner - 1].widget)) {
                     sheet->addTab(uiText(c.text));
                     tabPosition[number] = sheet->count();
