@@ -77,9 +77,9 @@ private slots:
         harness::runInFrame([&] {
             QWidget* window = open(aesthetics ? Aesthetics : CallProcedures);
             QVERIFY(window);
+            GUI_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list(window, 1)));
             gui([&] {
                 QVERIFY(!window->findChild<QTabBar*>()->isVisible());
-                QCOMPARE(QApplication::focusWidget(), list(window, 1));
                 QVERIFY(!list(window, 1)->currentItem() ||
                         !list(window, 1)->currentItem()->isSelected());
                 for (QListWidget* l : window->findChildren<QListWidget*>())

@@ -41,10 +41,6 @@ QWidget* openTabsWindow() {
     return harness::openWindow(QStringLiteral("Changing Tabs"), QStringLiteral("Tabs ..."));
 }
 
-QWidget* focused() {
-    return gui([] { return QApplication::focusWidget(); });
-}
-
 } // namespace
 
 class TestChangeTabs : public QObject {
@@ -71,7 +67,8 @@ private slots:
         harness::runInFrame([&] {
             QWidget* window = openTabsWindow();
             QVERIFY(window);
-            QCOMPARE(focused(), gui([&] { return list(window); }));
+            // The first field is selected once the procedure has handled the opening.
+            GUI_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list(window)));
             QCOMPARE(gui([&] { return visibleTabTexts(window); }), QStringList{"This is tab 1"});
             for (int key : keys) {
                 gui([&] {
