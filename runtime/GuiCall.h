@@ -11,7 +11,6 @@
 #include <utility>
 
 class QEventLoop;
-class QObject;
 
 namespace rt::detail {
 
@@ -22,8 +21,6 @@ bool onGuiThread();
 void runLoop(QEventLoop& loop);
 // Ends a loop run by runLoop(), from any thread (the loop must still exist when it is posted).
 void wakeLoop(QEventLoop* loop);
-// The object that queued calls are posted to; lives on the GUI thread for the whole run.
-QObject* guiContext();
 // Posts `task` to the GUI thread's event queue; it runs when the GUI thread next waits. Qt may
 // destroy a task on the posting thread, so what a task holds must be safe to drop on either.
 void postToGui(std::unique_ptr<struct GuiTask> task);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -62,6 +61,11 @@ struct Start {
     bool released = false;
 };
 
+// Runs nothing: posted by an ending thread so that a GUI thread waiting for it wakes up.
+struct WakeTask final : detail::GuiTask {
+    void run() override {}
+};
+
 struct ReleaseTask final : detail::GuiTask {
     explicit ReleaseTask(Start* s) : start(s) {}
     ~ReleaseTask() override { release(); } // also when the GUI side drops it unrun
@@ -97,6 +101,7 @@ void* threadMain(void* argument) {
         finishedThreads.push_back(pthread_self());
     }
     running.fetch_sub(1);
+    detail::postToGui(std::make_unique<WakeTask>());
     return nullptr;
 }
 
@@ -153,11 +158,9 @@ void markGuiThread() {
 }
 
 void finishProcedureThreads() {
-    while (running.load() > 0) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, [&loop] { detail::wakeLoop(&loop); });
-        detail::runLoop(loop);
-    }
+    // Every ending thread posts a wake-up, so this sleeps until there is something to do.
+    while (running.load() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents();
     joinFinished();
 }

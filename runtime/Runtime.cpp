@@ -59,10 +59,6 @@ bool onGuiThread() {
     return currentThread() == 1 && QCoreApplication::instance();
 }
 
-QObject* guiContext() {
-    return context;
-}
-
 void postToGui(std::unique_ptr<GuiTask> task) {
     QObject* target = context;
     if (!target)
