@@ -1,17 +1,13 @@
 #include "runtime/ProcedureThreads.h"
 
 #include "runtime/GuiCall.h"
+#include "runtime/NativeThread.h"
 #include "runtime/Runtime.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <atomic>
-#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -25,7 +21,7 @@ thread_local int threadNumber = 0;
 
 std::mutex registryMutex;
 std::set<int> usedNumbers;
-std::vector<pthread_t> finishedThreads; // returned, not joined yet
+std::vector<detail::NativeThread> finishedThreads; // returned, not joined yet
 std::atomic<int> running{0};
 ThreadHooks hooks;
 
@@ -43,19 +39,20 @@ int takeLowestFreeNumber() {
 }
 
 void joinFinished() {
-    std::vector<pthread_t> done;
+    std::vector<detail::NativeThread> done;
     {
         std::lock_guard lock(registryMutex);
         done.swap(finishedThreads);
     }
     // These threads have run their procedure to the end; joining only collects them.
-    for (pthread_t thread : done)
-        pthread_join(thread, nullptr);
+    for (detail::NativeThread thread : done)
+        detail::joinNativeThread(thread);
 }
 
 struct Start {
     void (*procedure)();
     int number;
+    detail::NativeThread thread{}; // set before the gate opens
     std::mutex mutex;
     std::condition_variable gate;
     bool released = false;
@@ -81,7 +78,7 @@ struct ReleaseTask final : detail::GuiTask {
     Start* start;
 };
 
-void* threadMain(void* argument) {
+void threadMain(void* argument) {
     auto* start = static_cast<Start*>(argument);
     threadNumber = start->number;
     if (hooks.started)
@@ -91,6 +88,7 @@ void* threadMain(void* argument) {
         start->gate.wait(lock, [start] { return start->released; });
     }
     void (*procedure)() = start->procedure;
+    const detail::NativeThread self = start->thread;
     delete start;
     procedure();
     if (hooks.ending)
@@ -98,11 +96,10 @@ void* threadMain(void* argument) {
     {
         std::lock_guard lock(registryMutex);
         usedNumbers.erase(threadNumber);
-        finishedThreads.push_back(pthread_self());
+        finishedThreads.push_back(self);
     }
     running.fetch_sub(1);
     detail::postToGui(std::make_unique<WakeTask>());
-    return nullptr;
 }
 
 } // namespace
@@ -121,25 +118,14 @@ int runningProcedures() {
 
 bool startProcedure(void (*procedure)(), std::size_t stackBytes) {
     joinFinished();
-    // glibc carves the thread's static TLS and its bookkeeping out of the requested stack, so
-    // the procedure gets its full budget only with that overhead on top.
-    const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
-    std::size_t size = stackBytes + PTHREAD_STACK_MIN;
-    size = (size + page - 1) / page * page;
-
-    auto* start = new Start{procedure, 0, {}, {}, false};
+    auto* start = new Start{procedure, 0, {}, {}, {}, false};
     {
         std::lock_guard lock(registryMutex);
         start->number = takeLowestFreeNumber();
     }
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, size);
-    pthread_t thread;
     running.fetch_add(1);
-    const int failed = pthread_create(&thread, &attributes, &threadMain, start);
-    pthread_attr_destroy(&attributes);
-    if (failed) {
+    // The thread waits at the gate, so it sees its own handle only once this has stored it.
+    if (!detail::startNativeThread(&threadMain, start, stackBytes, start->thread)) {
         running.fetch_sub(1);
         std::lock_guard lock(registryMutex);
         usedNumbers.erase(start->number);
