@@ -6,12 +6,37 @@
 #include "runtime/Runtime.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace app {
 
 namespace {
 // The drag setting found at start; only 1 counts as on.
 std::int32_t savedDragSetting = 0;
+
+constexpr char HelpText[] =
+    "Usage: quorvane [--help | --version]\n"
+    "\n"
+    "Quorvane opens its main frame, \"Orvella Demo APP\", whose menu bar starts three\n"
+    "demonstration windows. It takes no options and ignores any other argument.\n"
+    "Window placements are kept in $XDG_CONFIG_HOME/quorvane/Quorvane.INI\n"
+    "(~/.config/quorvane/Quorvane.INI by default).\n";
+constexpr char VersionText[] = "quorvane " QUORVANE_VERSION "\n";
+
+// What "--help" or "--version" (the first of them given) prints instead of running; null when
+// neither is given.
+const char* commandLineText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0)
+            return HelpText;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return VersionText;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void ProgramBody(void (*mainProcedure)()) {
@@ -28,9 +53,16 @@ void ProgramBody(void (*mainProcedure)()) {
     Settings().CloseSettings();
 }
 
-int RunProgram(int& argc, char** argv, void (*mainProcedure)()) {
-    if (!rt::initialize(argc, argv))
+int RunProgram(int argc, char** argv, void (*mainProcedure)()) {
+    if (const char* text = commandLineText(argc, argv)) {
+        std::fputs(text, stdout);
         return 0;
+    }
+    std::string why;
+    if (!rt::initialize(argc > 0 ? argv[0] : nullptr, why)) {
+        std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+        return 0;
+    }
     {
         ProcessServices services;
         CreateThreadValues();

@@ -6,8 +6,9 @@ namespace app {
 // runs the main frame's procedure until it returns, then undoes its preparations.
 void ProgramBody(void (*mainProcedure)());
 
-// The whole process around the body: runtime, services, per-thread values. Returns the exit
-// code, 0 also when the window system cannot start.
-int RunProgram(int& argc, char** argv, void (*mainProcedure)());
+// The whole process around the body: command line ("--help" and "--version" print a short
+// text; everything else is ignored), runtime, services, per-thread values. Returns the exit code, 0
+// also when the window system cannot start (one line on stderr then).
+int RunProgram(int argc, char** argv, void (*mainProcedure)());
 
 } // namespace app

@@ -52,11 +52,9 @@ void startDriverWhenFrameIsUp() {
 
 int runProgram(std::function<void(QMainWindow&)> driver) {
     // The program's own steps (app::RunProgram), with a hook for the driver before the body.
-    static char name[] = "quorvane";
-    static char* args[] = {name, nullptr};
-    int argc = 1;
-    if (!rt::initialize(argc, args))
-        fail("no display");
+    std::string why;
+    if (!rt::initialize("quorvane", why))
+        fail(why.c_str());
     pendingDriver = std::move(driver);
     {
         app::ProcessServices services;

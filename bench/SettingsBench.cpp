@@ -131,10 +131,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    static char name[] = "bench_settings";
-    static char* args[] = {name, nullptr};
-    int qtArgc = 1;
-    if (!rt::initialize(qtArgc, args))
+    std::string why;
+    if (!rt::initialize("bench_settings", why))
         return 3;
     bench::ScratchDirectory directory;
     scratch = &directory;

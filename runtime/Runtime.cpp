@@ -1,6 +1,8 @@
 #include "runtime/Runtime.h"
 
+#include "platform/Display.h"
 #include "platform/LogoffGuard.h"
+#include "runtime/CloseSignals.h"
 #include "runtime/Desktop.h"
 #include "runtime/GuiCall.h"
 #include "runtime/MessageBox.h"
@@ -11,10 +13,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QPointer>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace rt {
 
@@ -23,22 +26,31 @@ namespace {
 std::unique_ptr<QApplication> application;
 QPointer<QObject> context;
 
-// Qt ends the process when it cannot reach its display; the program instead ends quietly
-// when its window system cannot start, so look before creating the application.
-bool displayReachable() {
+// Qt ends the process when it cannot reach its display; the program instead ends quietly when
+// its window system cannot start, so look before creating the application. Empty when the
+// display can be used (or is another platform's, which Qt checks itself).
+std::string displayProblem() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true;
+        return {};
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty())
-        return true;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return false;
-    if (display.startsWith(':')) {
-        const QByteArray number = display.mid(1).split('.').front();
-        return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number));
+        return {};
+    return platform::xDisplayProblem();
+}
+
+// For a failure that only Qt itself finds while it starts: say so in one line and end, with
+// the exit code of a program whose window system could not start.
+QtMessageHandler previousHandler = nullptr;
+void startupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (previousHandler)
+            previousHandler(type, context, message);
+        return;
     }
-    return true;
+    const QByteArray line = "quorvane: the window system could not start: " +
+                            message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), line.size());
+    ::_exit(0);
 }
 
 // Owned windows are plain widgets; screen readers should meet them as dialogs.
@@ -76,11 +88,14 @@ void closeEverything() {
     if (desktop.closing())
         return;
     desktop.setClosing();
+    MessageBox::closeAll();
+    // The frame closes its windows newest first, as on E&xit; without a frame they just go.
+    if (WindowHost* frame = desktop.frame()) {
+        frame->report(Event::CloseWindow);
+        return;
+    }
     for (WindowHost* host : desktop.ownedNewestFirst())
         host->report(Event::CloseDown);
-    MessageBox::closeAll();
-    if (WindowHost* frame = desktop.frame())
-        frame->report(Event::CloseWindow);
 }
 
 void wakeLoop(QEventLoop* loop) {
@@ -100,12 +115,21 @@ void runLoop(QEventLoop& loop) {
 
 } // namespace detail
 
-bool initialize(int& argc, char** argv) {
+bool initialize(const char* programPath, std::string& why) {
     if (application)
         return true;
-    if (!displayReachable())
+    why = displayProblem();
+    if (!why.empty())
         return false;
-    application = std::make_unique<QApplication>(argc, argv);
+    // Qt sees only the program's path: none of its arguments may choose a platform, a
+    // geometry or a layout direction.
+    static char path[4096];
+    std::snprintf(path, sizeof path, "%s", programPath && *programPath ? programPath : "quorvane");
+    static char* qtArgv[] = {path, nullptr};
+    static int qtArgc = 1;
+    previousHandler = qInstallMessageHandler(&startupMessage);
+    application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qInstallMessageHandler(previousHandler);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
     QAccessible::installFactory(&accessibleOwnedWindow);
@@ -113,6 +137,7 @@ bool initialize(int& argc, char** argv) {
     detail::markGuiThread();
     QObject::connect(application.get(), &QApplication::focusChanged, context,
                      [](QWidget*, QWidget* now) { Desktop::instance().noteFocus(now); });
+    detail::closeOnSignals(&detail::closeEverything);
     platform::installLogoffGuard([]() -> QWidget* {
         WindowHost* frame = Desktop::instance().frame();
         return frame ? frame->widget() : nullptr;

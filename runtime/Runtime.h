@@ -3,11 +3,13 @@
 // The desktop runtime's process-level operations.
 
 #include <cstddef>
+#include <string>
 
 namespace rt {
 
-// Initialises the window system. False when it cannot start (no display).
-bool initialize(int& argc, char** argv);
+// Initialises the window system. Qt is given the program's path only, none of its arguments.
+// False when the window system cannot start; `why` then says why, in one line.
+bool initialize(const char* programPath, std::string& why);
 // Closes the window system: lets every procedure thread finish, drains what they posted and
 // joins them, then releases the application object.
 void shutdown();

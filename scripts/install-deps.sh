@@ -3,10 +3,11 @@
 # (default: build). As root it runs apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation)
-test_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick libsm-dev libice-dev libxcb1-dev
+build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+            fonts-dejavu-core fonts-liberation)
+test_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick libsm-dev libice-dev
            clang libclang-rt-14-dev desktop-file-utils appstream dbus dbus-x11 at-spi2-core
-           python3-pyatspi dpkg-dev file python3 x11-xkb-utils)
+           python3-pyatspi dpkg-dev file python3 x11-xkb-utils icewm)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
 
 want=()

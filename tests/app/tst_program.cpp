@@ -118,20 +118,63 @@ private slots:
         app::Settings().OpenSettings("Quorvane.INI");
     }
 
-    void noWindowSystemEndsWithZero() {
-        // The real program without a reachable display: it starts nothing and exits with 0,
-        // whatever arguments it is given.
+    void windowSystemMissing_data() {
+        QTest::addColumn<QString>("display"); // "" = none set
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no display") << ""
+                                    << "DISPLAY is not set";
+        QTest::newRow("no local server") << ":31999"
+                                         << "cannot open display \":31999\"";
+        QTest::newRow("no TCP server") << "127.0.0.1:31999"
+                                       << "cannot open display";
+        QTest::newRow("unix socket") << "unix:31999"
+                                     << "cannot open display";
+    }
+    void windowSystemMissing() {
+        // The real program: it starts nothing, says why in one line and exits with 0, whatever
+        // arguments it is given.
+        QFETCH(QString, display);
+        QFETCH(QString, why);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("WAYLAND_DISPLAY");
-        env.insert("DISPLAY", ":31999");
+        env.remove("DISPLAY");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         program.setProcessEnvironment(env);
-        program.start(QUORVANE_BINARY, {"--unknown", "argument"});
+        program.start(QUORVANE_BINARY, {"--unknown", "-platform", "offscreen"});
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+        const QStringList lines =
+            QString::fromLocal8Bit(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("quorvane: ") && lines[0].contains(why), qPrintable(lines[0]));
         QVERIFY(!QFileInfo::exists(harness::settingsPath()));
+    }
+
+    void helpAndVersion_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("starts");
+        QTest::newRow("--help") << QStringList{"--help"} << "Usage: quorvane";
+        QTest::newRow("--version") << QStringList{"--version"} << "quorvane 1.";
+        QTest::newRow("the first of them wins")
+            << QStringList{"-x", "--version", "--help"} << "quorvane 1.";
+    }
+    void helpAndVersion() {
+        // They print and end before any window system is asked for, even a working one.
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, starts);
+        QProcess program;
+        program.start(QUORVANE_BINARY, arguments);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(starts));
+        QCOMPARE(program.readAllStandardError(), QByteArray());
+        QVERIFY(!QFileInfo::exists(harness::settingsPath()));
+        QVERIFY(!QFileInfo::exists(dragStore()));
     }
 };
 

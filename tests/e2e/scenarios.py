@@ -62,14 +62,14 @@ class Scenario(unittest.TestCase):
         self.config = os.path.join(self.dir, "config")
         self.programs = []
 
-    def start(self, config=None):
+    def start(self, config=None, args=(), env=None, frame=True):
         """Starts a copy of the program and waits for its frame. Killed at the end whatever
         happens."""
         log = os.path.join(self.dir, f"program-{len(self.programs) + 1}.log")
-        program = Program(BINARY, config or self.config, log)
+        program = Program(BINARY, config or self.config, log, args, env)
         self.programs.append(program)
         self.addCleanup(program.kill)
-        return program, program.frame()
+        return program, program.frame() if frame else None
 
     def open_window(self, program, frame, title, besides=()):
         xdesk.choose_from_bar(frame, COMMAND_OF[title])
@@ -287,6 +287,49 @@ class Scenario(unittest.TestCase):
                 if os.path.exists(path):
                     xdesk.read_ini(path)  # fails on a line that is no section, entry or blank
                 self.assertEqual(xdesk.drag_setting(self.config), "0")
+
+    @keeps_evidence
+    def test_10_termination_signals_close_like_exit(self):
+        # A log-out without session management, kill, Ctrl+C: windows newest first, every
+        # placement saved, dragging back on, exit code 0, even with a message box up.
+        for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=signum.name):
+                config = os.path.join(self.dir, signum.name)
+                program, frame = self.start(config)
+                opened = [self.open_window(program, frame, title) for title in (TABS, CALL)]
+                box = self.open_print_log_box(program, opened[1])
+                opened.append(self.open_window(program, frame, PRETTIER))
+                self.assertEqual(xdesk.drag_setting(config), "0")
+                program.signal(signum)
+                self.assertEqual(program.exit_code(), 0)
+                for win in opened + [box, frame]:
+                    self.assertFalse(xdesk.exists(win), f"{win} after {signum.name}")
+                self.assertEqual([name for name, _ in self.settings(config)],
+                                 ["Prettier", "CallingProcedures", "ChangeTabs", "Main",
+                                  "__Dont_Touch_Me__"])
+                self.assertEqual(xdesk.drag_setting(config), "1")
+
+    @keeps_evidence
+    def test_11_arguments_never_reach_qt(self):
+        # Qt's own options would give a hidden, small, right-to-left frame and save its size.
+        program, frame = self.start(args=["-geometry", "300x200+5+600", "-reverse",
+                                          "-platform", "offscreen", "--unknown"])
+        x, y, width, height = xdesk.geometry(frame)
+        self.assertNotEqual((width, height), (300, 200))
+        self.assertNotEqual((x, y), (5, 600))
+        self.exit_program(program, frame)
+        main = dict(self.section("Main"))
+        self.assertAlmostEqual(int(main["Width"]), 310, delta=1)
+        self.assertAlmostEqual(int(main["Height"]), 195, delta=1)
+
+    @keeps_evidence
+    def test_12_a_display_without_the_screen_asked_for(self):
+        display = os.environ["DISPLAY"].split(".")[0] + ".7"
+        program, _ = self.start(env={"DISPLAY": display}, frame=False)
+        self.assertEqual(program.exit_code(), 0)
+        self.assertEqual(program.log().strip().splitlines(),
+                         [f'quorvane: display "{display}" has no such screen'])
+        self.assertFalse(os.path.exists(xdesk.settings_path(self.config)))
 
     # Both placements must centre the decorated window, not its inner area, on the frame.
 

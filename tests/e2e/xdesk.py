@@ -278,12 +278,12 @@ FRAME_TITLE = "Orvella Demo APP"
 class Program:
     """One running copy of the program with its own settings directory."""
 
-    def __init__(self, binary, config_home, log_path):
-        env = dict(os.environ, XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb")
+    def __init__(self, binary, config_home, log_path, args=(), env=None):
+        env = dict(os.environ, XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb", **(env or {}))
         env.pop("SESSION_MANAGER", None)  # never join a session of the developer's desktop
         self.log_path = log_path
         with open(log_path, "ab") as log:
-            self.proc = _spawn([binary], env=env, stdout=log, stderr=subprocess.STDOUT,
+            self.proc = _spawn([binary, *args], env=env, stdout=log, stderr=subprocess.STDOUT,
                                start_new_session=True)
         self.pid = self.proc.pid
 
@@ -324,6 +324,9 @@ class Program:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise WaitTimeout(f"pid {self.pid} did not end within {timeout:g} s") from None
+
+    def signal(self, signum):
+        self.proc.send_signal(signum)
 
     def kill(self):
         """SIGKILL unless it has ended; returns its exit status (-9 when killed)."""

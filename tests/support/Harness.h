@@ -20,6 +20,7 @@
 #include <QMetaObject>
 
 #include <functional>
+#include <string>
 #include <type_traits>
 
 namespace harness {
@@ -69,8 +70,11 @@ QString settingsText();
 void removeSettings();
 
 template <class Test> int run(int argc, char** argv) {
-    if (!rt::initialize(argc, argv))
+    std::string why;
+    if (!rt::initialize(argc > 0 ? argv[0] : nullptr, why)) {
+        qWarning("%s", why.c_str());
         return 1;
+    }
     int result = 0;
     {
         app::ProcessServices services;
