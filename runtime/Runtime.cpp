@@ -1,6 +1,8 @@
 #include "runtime/Runtime.h"
 
+#ifndef _WIN32
 #include "platform/Display.h"
+#endif
 #include "platform/LogoffGuard.h"
 #include "runtime/CloseSignals.h"
 #include "runtime/Desktop.h"
@@ -16,8 +18,8 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace rt {
 
@@ -35,7 +37,11 @@ std::string displayProblem() {
         return {};
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty())
         return {};
+#ifdef _WIN32
+    return {};
+#else
     return platform::xDisplayProblem();
+#endif
 }
 
 // For a failure that only Qt itself finds while it starts: say so in one line and end, with
@@ -47,10 +53,11 @@ void startupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
             previousHandler(type, context, message);
         return;
     }
-    const QByteArray line = "quorvane: the window system could not start: " +
-                            message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit() + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), line.size());
-    ::_exit(0);
+    const QString line = QStringLiteral("quorvane: the window system could not start: ") +
+                         message.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 // Owned windows are plain widgets; screen readers should meet them as dialogs.
@@ -137,7 +144,9 @@ bool initialize(const char* programPath, std::string& why) {
     detail::markGuiThread();
     QObject::connect(application.get(), &QApplication::focusChanged, context,
                      [](QWidget*, QWidget* now) { Desktop::instance().noteFocus(now); });
+#ifndef _WIN32
     detail::closeOnSignals(&detail::closeEverything);
+#endif
     platform::installLogoffGuard([]() -> QWidget* {
         WindowHost* frame = Desktop::instance().frame();
         return frame ? frame->widget() : nullptr;
