@@ -1,7 +1,15 @@
 #pragma once
 
 // The GUI side of one window: its widgets built from the definition, the translation of widget
-// activity into the window's events, and the operations that a procedure asks for.
+// activity into the window's events, and the operations that a procedure asks for. The class
+// is one object to the rest of the runtime; its work is spread over files of one job each:
+//   WindowHost.cpp       life cycle: build, open, show, discard
+//   WindowBuild.cpp      the frame, an owned window, menus, status bar, the controls' layout
+//   ControlBuilders.cpp  one builder per kind of control
+//   WindowControls.cpp   the operations on controls
+//   WindowPlacement.cpp  position, size and state in dialog units, the default place
+//   WindowClosing.cpp    the close protocol, the blocked state and message boxes
+//   WindowEvents.cpp     widget events turned into the window's events
 
 #include "runtime/DialogUnits.h"
 #include "runtime/WindowCore.h"
@@ -18,11 +26,8 @@
 class QLabel;
 class QMainWindow;
 class QMdiArea;
-class QMenu;
 
 namespace rt {
-
-class TabSheet;
 
 // The window manager's decoration around a top-level window (title bar and borders).
 QMargins decorationOf(const QWidget* window);
@@ -49,6 +54,12 @@ public:
     const DialogUnits& units() const { return units_; }
 
     void report(Event event, int control = 0, int value = 0);
+    // A menu entry or button was chosen: its standard action, or else its acceptance.
+    void activate(int number, int standardAction);
+    // Shows the controls of a sheet's current tab and hides those of its other tabs.
+    void showTabControls(int sheet);
+    // True while bound variables are redisplayed: control changes then are no events.
+    bool isDisplaying() const { return displaying_; }
 
     // Operations the procedure asks for.
     ControlKind controlKind(int control) const;
@@ -87,7 +98,8 @@ private:
     struct Control {
         const ControlDef* def = nullptr;
         QWidget* widget = nullptr;
-        int sheet = 0; // for a control on a tab: the sheet's number and the tab's position
+        // For a tab, and for a control on a tab: the sheet's number and the tab's position.
+        int sheet = 0;
         int tab = 0;
     };
 
@@ -96,8 +108,6 @@ private:
     void buildControls(QWidget* parent);
     void buildMenu(QMainWindow* frame);
     void buildStatusBar(QMainWindow* frame);
-    void triggered(int number, int standardAction);
-    void showTabControls(int sheet);
     void placeDefault();
     QSize clientPixels() const;
     bool closeOwnedWindows();

@@ -1,0 +1,55 @@
+#include "runtime/WindowHost.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStatusTipEvent>
+
+namespace rt {
+
+bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != top_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        // Every close request goes through the window's procedure; only it closes the window.
+        event->ignore();
+        report(Event::CloseWindow);
+        return true;
+    case QEvent::StatusTip:
+        if (statusTip_)
+            statusTip_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    case QEvent::WindowActivate:
+        if (shown_)
+            report(Event::GainFocus);
+        break;
+    case QEvent::WindowDeactivate:
+        if (shown_)
+            report(Event::LoseFocus);
+        break;
+    case QEvent::Move:
+        if (shown_ && def_.immediateEvents)
+            report(Event::Moved);
+        break;
+    case QEvent::Resize:
+        if (shown_ && def_.immediateEvents)
+            report(Event::Sized);
+        break;
+    case QEvent::WindowStateChange:
+        if (shown_ && def_.immediateEvents) {
+            const Qt::WindowStates state = top_->windowState();
+            if (state & Qt::WindowMinimized)
+                report(Event::Iconized);
+            else if (state & Qt::WindowMaximized)
+                report(Event::Maximized);
+            else
+                report(Event::Restored);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace rt

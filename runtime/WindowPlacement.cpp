@@ -1,0 +1,103 @@
+#include "runtime/WindowHost.h"
+
+#include "runtime/Desktop.h"
+
+#include <QLayout>
+#include <QMdiArea>
+
+namespace rt {
+
+void WindowHost::placeDefault() {
+    WindowHost* frame = Desktop::instance().frame();
+    if (!frame || !frame->widget())
+        return;
+    // Centre the whole window, title bar included, on the frame. Its own decoration is not
+    // known before it is mapped; the frame's, drawn by the same window manager, stands in,
+    // less the resize handle along the bottom that a fixed-size window does not get.
+    QMargins decoration = decorationOf(frame->widget());
+    decoration.setBottom(decoration.left());
+    const QSize outer = top_->size().grownBy(decoration);
+    const QPoint centre = frame->widget()->frameGeometry().center();
+    const QPoint outerTopLeft(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
+    top_->setGeometry(
+        QRect(outerTopLeft + QPoint(decoration.left(), decoration.top()), top_->size()));
+}
+
+QMargins decorationOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QSize WindowHost::clientPixels() const {
+    if (!top_)
+        return {};
+    if (clientArea_) {
+        // A hidden frame gets no resize events, so lay it out for its current size by hand.
+        if (QLayout* layout = top_->layout(); layout && !top_->isVisible()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        return clientArea_->size();
+    }
+    return top_->size();
+}
+
+std::int32_t WindowHost::x() const {
+    return top_ ? units_.toUnitsX(top_->pos().x()) : 0;
+}
+std::int32_t WindowHost::y() const {
+    return top_ ? units_.toUnitsY(top_->pos().y()) : 0;
+}
+std::int32_t WindowHost::width() const {
+    return units_.toUnitsX(clientPixels().width());
+}
+std::int32_t WindowHost::height() const {
+    return units_.toUnitsY(clientPixels().height());
+}
+
+void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
+    if (!top_ || (x == NoValue && y == NoValue))
+        return;
+    const QPoint now = top_->pos();
+    top_->move(x == NoValue ? now.x() : units_.toPixelsX(x),
+               y == NoValue ? now.y() : units_.toPixelsY(y));
+    positioned_ = true;
+}
+
+void WindowHost::setSize(std::int32_t width, std::int32_t height) {
+    if (!top_ || (width == NoValue && height == NoValue))
+        return;
+    const QSize client = clientPixels();
+    const QSize wanted(width == NoValue ? client.width() : units_.toPixelsX(width),
+                       height == NoValue ? client.height() : units_.toPixelsY(height));
+    if (!clientArea_) {
+        top_->setFixedSize(wanted);
+        return;
+    }
+    // The frame's size is the client area's plus the menu bar and status bar.
+    const QSize extra = top_->size() - client;
+    top_->resize(wanted + extra);
+}
+
+bool WindowHost::isMaximized() const {
+    return top_ && (top_->windowState() & Qt::WindowMaximized);
+}
+bool WindowHost::isMinimized() const {
+    return top_ && (top_->windowState() & Qt::WindowMinimized);
+}
+
+void WindowHost::setMaximized(bool on) {
+    if (top_)
+        top_->setWindowState(on ? top_->windowState() | Qt::WindowMaximized
+                                : top_->windowState() & ~Qt::WindowMaximized);
+}
+
+void WindowHost::setMinimized(bool on) {
+    if (top_)
+        top_->setWindowState(on ? top_->windowState() | Qt::WindowMinimized
+                                : top_->windowState() & ~Qt::WindowMinimized);
+}
+
+} // namespace rt
