@@ -1,16 +1,14 @@
 #pragma once
 
-// Refuses the desktop session's request to log off or shut down while Quorvane runs,
-// with the warning box users expect from it.
+// Refuses the desktop session's request to log off or shut down while Quorvane runs.
 
 #include <functional>
 
-class QWidget;
-
 namespace platform {
 
-// Installs the guard on the running QApplication. `askedWindow` names the window that the
-// session asks (the main frame); it may return null.
-void installLogoffGuard(std::function<QWidget*()> askedWindow);
+// Installs the guard on the running application. When the session lets the program talk to
+// the user, `warn` runs first (it tells the user why, and returns once the user has seen it);
+// the refusal follows either way.
+void installLogoffGuard(std::function<void()> warn);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "runtime/CloseSignals.h"
 #include "runtime/Desktop.h"
 #include "runtime/GuiCall.h"
+#include "runtime/LogoffWarning.h"
 #include "runtime/MessageBox.h"
 #include "runtime/ProcedureThreads.h"
 #include "runtime/WindowHost.h"
@@ -147,9 +148,9 @@ bool initialize(const char* programPath, std::string& why) {
 #ifndef _WIN32
     detail::closeOnSignals(&detail::closeEverything);
 #endif
-    platform::installLogoffGuard([]() -> QWidget* {
+    platform::installLogoffGuard([] {
         WindowHost* frame = Desktop::instance().frame();
-        return frame ? frame->widget() : nullptr;
+        warnLogoffRefused(frame ? frame->widget() : nullptr);
     });
     return true;
 }

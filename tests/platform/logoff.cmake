@@ -13,7 +13,7 @@ target_link_libraries(quorvane_xsmp_manager PRIVATE ${QUORVANE_SM_LIB} ${QUORVAN
 add_executable(quorvane_logoff_client logoff_client.cpp)
 target_include_directories(quorvane_logoff_client PRIVATE ${QUORVANE_XCB_INCLUDE})
 target_link_libraries(quorvane_logoff_client PRIVATE
-    quorvane_platform Qt6::Widgets Qt6::Test ${QUORVANE_XCB_LIB})
+    quorvane_platform quorvane_runtime_internals Qt6::Widgets Qt6::Test ${QUORVANE_XCB_LIB})
 set_target_properties(quorvane_logoff_client PROPERTIES
     OUTPUT_NAME quorvane
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/logoff-client)

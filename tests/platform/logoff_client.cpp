@@ -1,9 +1,10 @@
-// The program as a session sees it: a frame window with the log-off guard installed. It
+// The program as a session sees it: a frame window with the log-off guard and its warning. It
 // reports on stdout, one line each, the session requests it gets and every box the guard
 // shows (as JSON), and answers each box with a click on OK.
 // Usage: quorvane [--no-asked-window]
 
 #include "platform/LogoffGuard.h"
+#include "runtime/LogoffWarning.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     QObject::connect(
         &app, &QGuiApplication::commitDataRequest, &app,
         [](QSessionManager&) { say("commit-data-request"); }, Qt::DirectConnection);
-    platform::installLogoffGuard([&]() -> QWidget* { return withAskedWindow ? &frame : nullptr; });
+    platform::installLogoffGuard(
+        [&] { rt::warnLogoffRefused(withAskedWindow ? &frame : nullptr); });
 
     // Any box the guard shows runs its own event loop, in which this timer keeps firing.
     QTimer watch;

@@ -4,9 +4,9 @@
 add_executable(quorvane_profile_writer profile_writer.cpp profile_writer.h)
 target_link_libraries(quorvane_profile_writer PRIVATE quorvane_platform)
 
-quorvane_add_qtest(tst_profilefile SOURCES tst_profilefile.cpp LIBS quorvane_platform)
+quorvane_add_qtest(tst_profilefile SOURCES tst_profilefile.cpp LIBS quorvane_platform_internals)
 quorvane_add_qtest(tst_profileconcurrency SOURCES tst_profileconcurrency.cpp profile_writer.h
-    LIBS quorvane_platform TIMEOUT 300)
+    LIBS quorvane_platform_internals TIMEOUT 300)
 quorvane_add_qtest(tst_dragsetting SOURCES tst_dragsetting.cpp LIBS quorvane_platform)
 set_target_properties(tst_profilefile tst_profileconcurrency tst_dragsetting PROPERTIES AUTOMOC ON)
 add_dependencies(tst_profileconcurrency quorvane_profile_writer)
