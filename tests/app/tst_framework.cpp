@@ -97,14 +97,12 @@ std::vector<int> numbers;
 std::vector<int> valuesSeen;
 
 void Holder() {
-    {
-        std::lock_guard lock(gateMutex);
-        numbers.push_back(rt::currentThread());
-        valuesSeen.push_back(app::ThreadRequest() + app::ThreadResponse() +
-                             app::ThreadVcrRequest() + app::ThreadErrorStatus().errorCode);
-        app::ThreadRequest() = 7;
-    }
     std::unique_lock lock(gateMutex);
+    numbers.push_back(rt::currentThread());
+    valuesSeen.push_back(app::ThreadRequest() + app::ThreadResponse() + app::ThreadVcrRequest() +
+                         app::ThreadErrorStatus().errorCode);
+    app::ThreadRequest() = 7;
+    // Drawn under the same lock as the entry above, so no two holders share a ticket.
     const int ticket = static_cast<int>(numbers.size());
     gateChanged.wait(lock, [ticket] { return released >= ticket || released < 0; });
 }
@@ -138,6 +136,16 @@ private slots:
         verdictOnAccepted = app::VerdictGoOn;
         verdictOnClose = app::VerdictGoOn;
         responseAfterClose = -1;
+    }
+
+    void cleanup() {
+        // A failed check must not leave holders waiting for a release that never comes.
+        {
+            std::lock_guard lock(gateMutex);
+            released = -1;
+        }
+        gateChanged.notify_all();
+        QTRY_COMPARE(rt::runningProcedures(), 0);
     }
 
     void lifecycleRunsOnceInOrder_data() {

@@ -90,7 +90,7 @@ private slots:
         if (!atStart.isEmpty())
             setDrag(atStart.toUtf8().constData());
         QString seen;
-        harness::runInFrame(
+        RUN_IN_FRAME(
             [&] {
                 seen = dragValue();
                 if (!userSets.isEmpty())
@@ -103,7 +103,7 @@ private slots:
     }
 
     void dragBackOnBeforeTheOwnSectionIsWritten() {
-        harness::runInFrame([] {}, &body);
+        RUN_IN_FRAME([] {}, &body);
         QCOMPARE(dragValue(), QString("1"));
         QVERIFY(harness::settingsText().contains("Sectors=0"));
         QVERIFY(modifiedNs(dragStore()) <= modifiedNs(harness::settingsPath()));
@@ -112,7 +112,7 @@ private slots:
 
     void unreadableStoreIsLeftAlone() {
         QVERIFY(QDir().mkpath(dragStore())); // a directory where the store should be
-        harness::runInFrame([] {}, &body);
+        RUN_IN_FRAME([] {}, &body);
         QVERIFY(QFileInfo(dragStore()).isDir());
         QVERIFY(harness::settingsText().contains("[Main]"));
         app::Settings().OpenSettings("Quorvane.INI");

@@ -60,7 +60,7 @@ private slots:
     void init() { harness::removeSettings(); }
 
     void firstRunWritesExactlyTheLayout() {
-        harness::runInFrame(
+        RUN_IN_FRAME(
             [] {
                 QWidget* tabs = harness::openWindow("Changing Tabs", "Tabs ...");
                 QVERIFY(tabs);

@@ -19,13 +19,29 @@
 
 namespace harness {
 
-void runInFrame(const std::function<void()>& steps, void (*mainProcedure)()) {
+namespace {
+// Thrown on the driver thread to leave the steps after a failed check; never crosses Qt code.
+struct StepsStopped {};
+thread_local bool onDriver = false;
+} // namespace
+
+void detail::stopStepsIfFailed() {
+    if (onDriver && QTest::currentTestFailed())
+        throw StepsStopped{};
+}
+
+bool runInFrame(const std::function<void()>& steps, void (*mainProcedure)()) {
     std::atomic<bool> done{false};
     std::thread driver([&steps, &done] {
-        if (waitUntil([] { return frame() && frame()->isVisible(); }))
-            steps();
-        else
-            QTest::qFail("the frame did not open", __FILE__, __LINE__);
+        onDriver = true;
+        try {
+            if (waitUntil([] { return frame() && frame()->isVisible(); }))
+                steps();
+            else
+                QTest::qFail("the frame did not open", __FILE__, __LINE__);
+        } catch (const StepsStopped&) {
+            // The failed check has been reported where it was made.
+        }
         // Posted, not waited for: the steps may already have closed the frame.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -42,6 +58,7 @@ void runInFrame(const std::function<void()>& steps, void (*mainProcedure)()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     driver.join();
     QCoreApplication::processEvents();
+    return !QTest::currentTestFailed();
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -28,7 +28,15 @@ namespace harness {
 // Runs `steps` on a driver thread once Main's frame is up, then closes the frame (closing any
 // message box left open), and returns when Main has returned. The frame's procedure runs on
 // the GUI thread meanwhile, as in the program; the steps reach widgets only through gui().
-void runInFrame(const std::function<void()>& steps, void (*mainProcedure)() = nullptr);
+// A check that fails in the steps, on either thread, ends them at the latest at their next
+// gui() or waitUntil(); then the result is false and the test should end too (RUN_IN_FRAME).
+[[nodiscard]] bool runInFrame(const std::function<void()>& steps,
+                              void (*mainProcedure)() = nullptr);
+
+namespace detail {
+// On the driver thread: ends the steps once a check of the test has failed.
+void stopStepsIfFailed();
+} // namespace detail
 
 // Runs `work` on the GUI thread and returns its result (directly when already there).
 template <class F> auto gui(F work) -> std::invoke_result_t<F> {
@@ -36,12 +44,15 @@ template <class F> auto gui(F work) -> std::invoke_result_t<F> {
     QObject* context = QCoreApplication::instance();
     if (QThread::currentThread() == context->thread())
         return work();
+    detail::stopStepsIfFailed();
     if constexpr (std::is_void_v<R>) {
         QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
+        detail::stopStepsIfFailed();
     } else {
         R result{};
         QMetaObject::invokeMethod(
             context, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+        detail::stopStepsIfFailed();
         return result;
     }
 }
@@ -102,6 +113,14 @@ template <class Test> int run(int argc, char** argv) {
     do {                                                                                           \
         harness::waitUntil([&] { return bool(expr); });                                            \
         QVERIFY(harness::gui([&] { return bool(expr); }));                                         \
+    } while (false)
+
+// Runs the steps in the frame (harness::runInFrame) and ends the test function if a check in
+// them failed, so that nothing after it runs on a broken state.
+#define RUN_IN_FRAME(...)                                                                          \
+    do {                                                                                           \
+        if (!harness::runInFrame(__VA_ARGS__))                                                     \
+            return;                                                                                \
     } while (false)
 
 #define QUORVANE_TEST_MAIN(TestClass)                                                              \

@@ -74,7 +74,7 @@ private slots:
     }
     void opensWithoutHeadings() {
         QFETCH(bool, aesthetics);
-        harness::runInFrame([&] {
+        RUN_IN_FRAME([&] {
             QWidget* window = open(aesthetics ? Aesthetics : CallProcedures);
             QVERIFY(window);
             GUI_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list(window, 1)));
@@ -117,7 +117,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, message);
         QFETCH(int, focusList);
-        harness::runInFrame([&] {
+        RUN_IN_FRAME([&] {
             QWidget* window = open(aesthetics ? Aesthetics : CallProcedures);
             QVERIFY(window);
             clickEntry(window, 1, 2); // tab 3
@@ -149,7 +149,7 @@ private slots:
     }
 
     void boxIgnoresEscape() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* window = open(CallProcedures);
             QVERIFY(window);
             clickEntry(window, 2, 3);
@@ -169,7 +169,7 @@ private slots:
     }
 
     void keyboardChoosesActionsAndTabs() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* window = open(CallProcedures);
             QVERIFY(window);
             clickEntry(window, 2, 0); // Configure QVR
@@ -195,7 +195,7 @@ private slots:
     }
 
     void onlyTheOwnWindowIsBlocked() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* calls = open(CallProcedures);
             QVERIFY(calls);
             clickEntry(calls, 2, 4);
@@ -229,7 +229,7 @@ private slots:
     }
 
     void boxesOfTwoWindowsAreIndependent() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* first = open(CallProcedures);
             QWidget* second = open(CallProcedures);
             QVERIFY(first && second && first != second);
@@ -262,7 +262,7 @@ private slots:
     }
 
     void aestheticListsDrawNothingOfTheirOwn() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* window = open(Aesthetics);
             QVERIFY(window);
             gui([&] {
@@ -286,7 +286,7 @@ private slots:
 
     // Last: once the application exits, Qt starts no more event loops in this process.
     void applicationExitClosesEverythingEvenABox() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* calls = open(CallProcedures);
             QVERIFY(calls);
             clickEntry(calls, 2, 3);

@@ -64,7 +64,7 @@ private slots:
     void listDrivesTheSheet() {
         QFETCH(QList<int>, keys);
         QFETCH(QString, shown);
-        harness::runInFrame([&] {
+        RUN_IN_FRAME([&] {
             QWidget* window = openTabsWindow();
             QVERIFY(window);
             // The first field is selected once the procedure has handled the opening.
@@ -84,7 +84,7 @@ private slots:
     }
 
     void mouseOnEntriesAndHeadings() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* window = openTabsWindow();
             QVERIFY(window);
             const auto clickEntry = [&](int row) {
@@ -110,7 +110,7 @@ private slots:
     }
 
     void hideSheetIsOneWay() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* window = openTabsWindow();
             QVERIFY(window);
             gui([&] {
@@ -147,7 +147,7 @@ private slots:
     }
 
     void copiesAreIndependent() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* first = openTabsWindow();
             QWidget* second = openTabsWindow();
             QVERIFY(first && second && first != second);
@@ -175,7 +175,7 @@ private slots:
     }
     void closeRequests() {
         QFETCH(QString, how);
-        harness::runInFrame([&] {
+        RUN_IN_FRAME([&] {
             QPointer<QWidget> window = openTabsWindow();
             QVERIFY(window);
             gui([&] {

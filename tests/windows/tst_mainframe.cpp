@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QStringList, entries);
         QFETCH(QStringList, messages);
-        harness::runInFrame([&] {
+        RUN_IN_FRAME([&] {
             gui([&] {
                 const QList<QAction*> actions = menu.isEmpty()
                                                     ? harness::frame()->menuBar()->actions()
@@ -98,7 +98,7 @@ private slots:
     }
 
     void frameShape() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             gui([] {
                 QMainWindow* f = harness::frame();
                 QCOMPARE(f->windowTitle(), QString("Orvella Demo APP"));
@@ -121,7 +121,7 @@ private slots:
     }
 
     void menuTextsInFirstZone() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QMenu* file = gui([] { return menuNamed("&File"); });
             gui([&] {
                 QMenuBar* bar = harness::frame()->menuBar();
@@ -144,7 +144,7 @@ private slots:
     }
 
     void commandsWithoutVisibleEffect() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             QWidget* tabs = harness::openWindow("Changing Tabs", "Tabs ...");
             QVERIFY(tabs);
             const QRect where = gui([&] { return tabs->geometry(); });
@@ -170,7 +170,7 @@ private slots:
     }
 
     void printerSetupIsOwnedByTheFrame() {
-        harness::runInFrame([] {
+        RUN_IN_FRAME([] {
             // The dialog runs modally on the GUI thread: choose it from a queued call so the
             // driver can look at it meanwhile.
             QMetaObject::invokeMethod(
@@ -209,7 +209,7 @@ private slots:
 
     void exitClosesNewestFirstAndSavesEach() {
         QStringList closed;
-        harness::runInFrame([&] {
+        RUN_IN_FRAME([&] {
             QVERIFY(harness::openWindow("Changing Tabs", "Tabs ..."));
             QVERIFY(harness::openWindow("Call A Procedure", "Call procedures"));
             QVERIFY(harness::openWindow("Prettier", "Aesthetics"));
