@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb display (optionally under openbox) and stops both again.
-# Usage: with-xvfb.sh [--wm] [--screen WxHxD] [--] command [args...]
+# Runs a command on a private Xvfb display (optionally under a window manager: openbox, or
+# icewm, which honours the Motif hints) and stops both again.
+# Usage: with-xvfb.sh [--wm | --wm=openbox | --wm=icewm] [--screen WxHxD] [--] command [args...]
+# The command sees the window manager's name in QUORVANE_TEST_WM.
 # Exits with the command's status, or 125 when the X server or window manager did not start.
 set -u
 
 usage() {
-    echo "usage: $(basename "$0") [--wm] [--screen WxHxD] [--] command [args...]" >&2
+    echo "usage: $(basename "$0") [--wm[=openbox|=icewm]] [--screen WxHxD] [--] command [args...]" >&2
     exit 125
 }
 
-wm=0
+wm=
 screen=1280x1024x24
 while [ $# -gt 0 ]; do
     case "$1" in
-        --wm) wm=1; shift ;;
+        --wm) wm=openbox; shift ;;
+        --wm=openbox|--wm=icewm) wm=${1#--wm=}; shift ;;
         --screen) [ $# -ge 2 ] || usage; screen=$2; shift 2 ;;
         --) shift; break ;;
         -*) usage ;;
@@ -65,11 +68,21 @@ start_xvfb() {
     return 1
 }
 
-# openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
+# The window manager sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the
+# screen. It must not join a session the command is meant to talk to, nor read the user's
+# configuration: icewm gets its own, without a task bar (which would shrink the work area).
 start_wm() {
     local _
-    # It must not join a session the command is meant to talk to.
-    env -u SESSION_MANAGER openbox --sm-disable >"$tmp/wm.log" 2>&1 </dev/null &
+    case "$wm" in
+        openbox)
+            env -u SESSION_MANAGER openbox --sm-disable >"$tmp/wm.log" 2>&1 </dev/null &
+            ;;
+        icewm)
+            mkdir -p "$tmp/icewm"
+            printf 'ShowTaskBar=0\n' >"$tmp/icewm/preferences"
+            env -u SESSION_MANAGER ICEWM_PRIVCFG="$tmp/icewm" icewm >"$tmp/wm.log" 2>&1 </dev/null &
+            ;;
+    esac
     wm_pid=$!
     for _ in $(seq 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
@@ -84,15 +97,15 @@ if ! start_xvfb; then
     [ -s "$tmp/xvfb.log" ] && cat "$tmp/xvfb.log" >&2
     exit 125
 fi
-if [ "$wm" = 1 ] && ! start_wm; then
-    echo "with-xvfb.sh: openbox did not start" >&2
+if [ -n "$wm" ] && ! start_wm; then
+    echo "with-xvfb.sh: $wm did not start" >&2
     cat "$tmp/wm.log" >&2
     exit 125
 fi
 
 # In the background so that a signal to this script can stop it; stdin is passed on
 # explicitly because background jobs would get /dev/null.
-"$@" <&0 &
+QUORVANE_TEST_WM=$wm "$@" <&0 &
 cmd_pid=$!
 wait "$cmd_pid"
 rc=$?

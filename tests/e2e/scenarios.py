@@ -331,6 +331,26 @@ class Scenario(unittest.TestCase):
                          [f'quorvane: display "{display}" has no such screen'])
         self.assertFalse(os.path.exists(xdesk.settings_path(self.config)))
 
+    @unittest.skipUnless(os.environ.get("QUORVANE_TEST_WM") == "icewm",
+                         "openbox ignores the Motif hints")
+    @keeps_evidence
+    def test_13_title_bar_buttons(self):
+        # icewm offers, and draws, only what the windows' hints allow: the frame can be
+        # maximised and closed but not minimised; a demonstration window can only be moved; a
+        # message box has no close that would do nothing.
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        buttons = {"close", "minimize", "maximize_horz", "maximize_vert"}
+        for win, expected in ((frame, {"close", "maximize_horz", "maximize_vert"}),
+                              (call, set()), (box, set())):
+            with self.subTest(window=str(win)):
+                self.assertEqual(xdesk.allowed_actions(win) & buttons, expected)
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        self.exit_program(program, frame)
+
     # Both placements must centre the decorated window, not its inner area, on the frame.
 
     def test_8_a_new_window_opens_centred_on_the_frame(self):

@@ -108,6 +108,13 @@ def wm_state(win):
 MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 
 
+def allowed_actions(win):
+    """What the window manager lets the user do with the window (_NET_WM_ALLOWED_ACTIONS), as
+    short names: "close", "minimize", "maximize_horz", ..."""
+    out = run("xprop", "-id", str(win.id), "_NET_WM_ALLOWED_ACTIONS", check=False)
+    return {a.lower() for a in re.findall(r"_NET_WM_ACTION_(\w+)", out)}
+
+
 def transient_for(win):
     out = run("xprop", "-id", str(win.id), "WM_TRANSIENT_FOR", check=False)
     m = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
