@@ -96,6 +96,11 @@ void MessageBox::closeEvent(QCloseEvent* event) {
 
 void MessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event); // fixes the box's final size
+    // By now QMessageBox has put back a system menu and a close button, which a window manager
+    // that honours the hints draws as a close box that does nothing. The native window takes
+    // the flags before it is mapped; changing the widget's own flags would hide the box.
+    if (QWindow* handle = windowHandle())
+        handle->setFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // Placed by its inner rectangle: the box's own decoration is not known yet at this point.
     const QMargins decoration = decorationOf(window_ ? window_.data() : this);
     setGeometry(QRect(placement(decoration) + QPoint(decoration.left(), decoration.top()), size()));
