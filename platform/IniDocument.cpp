@@ -225,7 +225,8 @@ IniDocument::Change IniDocument::set(std::string_view section, std::string_view 
         if (!value)
             return Change::Unchanged;
         ensureLastLineEnds();
-        lines_.push_back(classify("[" + std::string(section) + "]", style_));
+        // append(), not "[" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+        lines_.push_back(classify(std::string("[").append(section) + "]", style_));
         lines_.push_back(classify(std::string(key) + "=" + encodeValue(*value), style_));
         index();
         return Change::Changed;

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that Quorvane needs. Usage: install-deps.sh [build|test|bench]...
-# (default: build). As root it runs apt-get; otherwise it prints the command to run.
+# Installs the Debian 12 packages that Quorvane needs.
+# Usage: install-deps.sh [build|tour|test|package|bench|fresh]...   (default: build)
+# build: the program; tour: the visual tour on a private display; test: every test suite;
+# package: the release build, the Debian package and its checks; bench: the benchmarks;
+# fresh: what scripts/fresh-check.sh needs.
+# As root it runs apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
             fonts-dejavu-core fonts-liberation)
-test_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick libsm-dev libice-dev
-           clang libclang-rt-14-dev desktop-file-utils appstream dbus dbus-x11 at-spi2-core
-           python3-pyatspi dpkg-dev file python3 x11-xkb-utils icewm)
+tour_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3)
+test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev desktop-file-utils
+           appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm)
+package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
+fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
 
 want=()
@@ -15,9 +21,12 @@ want=()
 for group in "$@"; do
     case "$group" in
         build) want+=("${build_pkgs[@]}") ;;
+        tour) want+=("${build_pkgs[@]}" "${tour_pkgs[@]}") ;;
         test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+        package) want+=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
+        fresh) want+=("${fresh_pkgs[@]}") ;;
         bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-        *) echo "install-deps.sh: unknown group '$group' (build, test, bench)" >&2; exit 2 ;;
+        *) echo "install-deps.sh: unknown group '$group' (build, tour, test, package, bench, fresh)" >&2; exit 2 ;;
     esac
 done
 

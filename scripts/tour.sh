@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs Quorvane on a private X display (Xvfb with openbox), walks through its windows and saves
-# numbered screenshots. Usage: tour.sh [output-dir]   (default ./tour)
-# The program is taken from $QUORVANE_BUILD_DIR (default ./build); it needs the test packages.
+# numbered screenshots. Usage: tour.sh [output-dir]   (default: tour/ in the build directory)
+# The program is taken from $QUORVANE_BUILD_DIR (default ./build); it needs the tour packages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-tour}
-binary=${QUORVANE_BUILD_DIR:-$top/build}/quorvane
+build=${QUORVANE_BUILD_DIR:-$top/build}
+out=${1:-$build/tour}
+binary=$build/quorvane
 if [ ! -x "$binary" ]; then
     echo "tour.sh: no program at $binary; build it first (scripts/build.sh)" >&2
     exit 1

@@ -16,4 +16,4 @@ target_compile_definitions(tst_profileconcurrency PRIVATE
 add_test(NAME fuzz_profile
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_fuzz.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/fuzz_profile 15)
-set_tests_properties(fuzz_profile PROPERTIES TIMEOUT 300)
+set_tests_properties(fuzz_profile PROPERTIES TIMEOUT 300 LABELS "offscreen;slow")

@@ -42,7 +42,8 @@ int fill(const std::string& file, const std::string& section, int count, const s
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (const char* pass : {"1", "2"}) {
         for (int i = 0; i < count; ++i) {
-            if (!platform::writeProfileString(section, "K" + std::to_string(i), pass, file))
+            if (!platform::writeProfileString(section, std::string("K").append(std::to_string(i)),
+                                              pass, file))
                 return 1;
         }
     }

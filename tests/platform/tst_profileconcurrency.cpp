@@ -174,7 +174,7 @@ void ProfileConcurrencyTest::twoProcessesLoseNothing() {
     QCOMPARE(int(file.entries().size()), 2 * count);
     for (const char* section : {"Alpha", "Beta"}) {
         for (int i = 0; i < count; ++i) {
-            const auto value = file.value(section, "K" + std::to_string(i));
+            const auto value = file.value(section, std::string("K").append(std::to_string(i)));
             QVERIFY2(value && *value == "2", qPrintable(QString("%1 K%2").arg(section).arg(i)));
         }
     }
@@ -187,10 +187,11 @@ void ProfileConcurrencyTest::threadsLoseNothing() {
     constexpr int threads = 8, keys = 40;
     // Half the threads have a section each, the other half share one.
     const auto sectionOf = [](int t) {
-        return t < threads / 2 ? "Own" + std::to_string(t) : std::string("Shared");
+        return t < threads / 2 ? std::string("Own").append(std::to_string(t))
+                               : std::string("Shared");
     };
     const auto keyOf = [](int t, int k) {
-        return "t" + std::to_string(t) + "k" + std::to_string(k);
+        return std::string("t").append(std::to_string(t)) + "k" + std::to_string(k);
     };
     const auto valueOf = [](int t, int k) { return std::to_string(k * 100 + t); };
 
