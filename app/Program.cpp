@@ -3,6 +3,7 @@
 #include "app/Services.h"
 #include "app/ThreadValues.h"
 #include "platform/DragSetting.h"
+#include "platform/SettingsLocation.h"
 #include "runtime/Runtime.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ const char* commandLineText(int argc, char** argv) {
 
 void ProgramBody(void (*mainProcedure)()) {
     ErrorMgr().InitializeErrorManager(GlobalErrorStatus());
-    Settings().OpenSettings("Quorvane.INI");
+    Settings().OpenSettings(platform::settingsFileName("Quorvane.INI"));
     savedDragSetting = 0;
     platform::queryDragFullWindows(savedDragSetting); // a failed query leaves 0
     if (savedDragSetting == 1)

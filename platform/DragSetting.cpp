@@ -1,28 +1,5 @@
 #include "platform/DragSetting.h"
 
-#ifdef _WIN32
-
-#include <windows.h>
-
-namespace platform {
-
-bool queryDragFullWindows(std::int32_t& value) {
-    BOOL on = FALSE;
-    if (!SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &on, 0))
-        return false;
-    value = on ? 1 : 0;
-    return true;
-}
-
-bool setDragFullWindows(bool on, bool persist) {
-    return SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, on ? TRUE : FALSE, nullptr,
-                                 persist ? SPIF_UPDATEINIFILE | SPIF_SENDCHANGE : 0) != FALSE;
-}
-
-} // namespace platform
-
-#else
-
 #include "platform/ProfileFile.h"
 #include "platform/ProfileLookup.h"
 
@@ -74,5 +51,3 @@ bool setDragFullWindows(bool on, bool persist) {
 }
 
 } // namespace platform
-
-#endif

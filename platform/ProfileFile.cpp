@@ -1,45 +1,5 @@
 #include "platform/ProfileFile.h"
 
-#ifdef _WIN32
-
-#include <windows.h>
-
-// On Windows the system's own profile functions hold the files; they resolve a bare name too.
-namespace platform {
-
-std::string profileDirectory() {
-    return {};
-}
-
-std::string resolveProfilePath(std::string_view fileName) {
-    return std::string(fileName);
-}
-
-std::string readProfileString(std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::string_view fileName,
-                              std::size_t bufferSize) {
-    std::string buffer(bufferSize, '\0');
-    if (bufferSize == 0)
-        return buffer;
-    const DWORD n = GetPrivateProfileStringA(
-        std::string(section).c_str(), std::string(key).c_str(), std::string(defaultValue).c_str(),
-        buffer.data(), static_cast<DWORD>(bufferSize), std::string(fileName).c_str());
-    buffer.resize(n);
-    return buffer;
-}
-
-bool writeProfileString(std::string_view section, std::string_view key,
-                        std::optional<std::string_view> value, std::string_view fileName) {
-    const std::string text = value ? std::string(*value) : std::string();
-    return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
-                                      value ? text.c_str() : nullptr,
-                                      std::string(fileName).c_str()) != FALSE;
-}
-
-} // namespace platform
-
-#else
-
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "platform/IniDocument.h"
@@ -212,5 +172,3 @@ bool writeProfileString(std::string_view section, std::string_view key,
 }
 
 } // namespace platform
-
-#endif

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Quorvane needs.
-# Usage: install-deps.sh [build|tour|test|package|bench|fresh]...   (default: build)
+# Usage: install-deps.sh [build|tour|test|package|bench|fresh|windows]...   (default: build)
 # build: the program; tour: the visual tour on a private display; test: every test suite;
 # package: the release build, the Debian package and its checks; bench: the benchmarks;
-# fresh: what scripts/fresh-check.sh needs.
+# fresh: what scripts/fresh-check.sh needs; windows: the Windows program, cross-built with
+# mingw-w64 on a Qt built from Debian's source (with build's host Qt tools), tested under Wine.
 # As root it runs apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -15,6 +16,8 @@ test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev deskt
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
 fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
+windows_pkgs=("${tour_pkgs[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build
+              dpkg-dev xz-utils zip wine wine64)
 
 want=()
 [ $# -eq 0 ] && set -- build
@@ -26,7 +29,8 @@ for group in "$@"; do
         package) want+=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
         fresh) want+=("${fresh_pkgs[@]}") ;;
         bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-        *) echo "install-deps.sh: unknown group '$group' (build, tour, test, package, bench, fresh)" >&2; exit 2 ;;
+        windows) want+=("${build_pkgs[@]}" "${windows_pkgs[@]}") ;;
+        *) echo "install-deps.sh: unknown group '$group' (build, tour, test, package, bench, fresh, windows)" >&2; exit 2 ;;
     esac
 done
 

@@ -1,0 +1,47 @@
+#include "platform/ProfileFile.h"
+
+#include "platform/IniDocument.h"
+
+#include <windows.h>
+
+// On Windows the system's own profile functions hold the files; they put a bare name in the
+// Windows directory.
+namespace platform {
+
+std::string profileDirectory() {
+    char dir[MAX_PATH] = {};
+    const UINT n = GetWindowsDirectoryA(dir, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string();
+}
+
+std::string resolveProfilePath(std::string_view fileName) {
+    if (fileName.find_first_of("\\/:") != std::string_view::npos)
+        return std::string(fileName);
+    return profileDirectory() + "\\" + std::string(fileName);
+}
+
+std::string readProfileString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::string_view fileName,
+                              std::size_t bufferSize) {
+    std::string buffer(bufferSize, '\0');
+    if (bufferSize == 0)
+        return buffer;
+    const DWORD n = GetPrivateProfileStringA(
+        std::string(section).c_str(), std::string(key).c_str(), std::string(defaultValue).c_str(),
+        buffer.data(), static_cast<DWORD>(bufferSize), std::string(fileName).c_str());
+    buffer.resize(n);
+    return buffer;
+}
+
+bool writeProfileString(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value, std::string_view fileName) {
+    // What the file could not hold (a line break in a value, say) is refused as on Linux.
+    if (fileName.empty() || !IniDocument::representable(section, key, value))
+        return false;
+    const std::string text = value ? std::string(*value) : std::string();
+    return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                      value ? text.c_str() : nullptr,
+                                      std::string(fileName).c_str()) != FALSE;
+}
+
+} // namespace platform
