@@ -8,6 +8,7 @@
 #   5. runs the Wine tests (CTest label "windows") unless --no-test is given.
 # Environment: QUORVANE_WINDOWS_BUILD_DIR (default ./build-windows), QUORVANE_CACHE_DIR (the
 # Qt cache, default ~/.cache/quorvane), QUORVANE_JOBS (default: the number of cores).
+# Exits 75 when Qt is not cached and Debian's source archive cannot be reached.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 run_tests=1
@@ -25,10 +26,11 @@ seconds() { date +%s; }
 "$top/scripts/install-deps.sh" windows
 
 t0=$(seconds)
-qt=$("$top/scripts/windows-qt.sh" "$jobs")
+qt=$("$top/scripts/windows-qt.sh" "$jobs") || exit $? # 75: Debian's source archive unreachable
 t1=$(seconds)
 log "Qt ready in $((t1 - t0)) s: $qt"
 
+mkdir -p "$build"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 # -O2 as on Linux: gcc 12's -O3 raises false -Wrestrict alarms inside std::string.
 cmake -G Ninja -S "$top" -B "$build" \
@@ -37,8 +39,8 @@ cmake -G Ninja -S "$top" -B "$build" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_WINE_PROBE=ON >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log" >&2; exit 1; }
+    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_WINE_PROBE=ON >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" "$jobs"
 t2=$(seconds)
 log "quorvane.exe built in $((t2 - t1)) s"

@@ -3,11 +3,12 @@
 # The build is cached under $QUORVANE_CACHE_DIR (default ~/.cache/quorvane), keyed by the Qt
 # source version, the configure flags, the toolchain file and the mingw gcc version; a cached
 # prefix is reused while that key holds. Usage: windows-qt.sh [-jN]
+# Exits 75 when Debian's source archive cannot be reached and no cached build exists.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${1:-}
 [ -n "$jobs" ] || jobs=-j$(nproc)
-cache=${QUORVANE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}
+cache=${QUORVANE_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/quorvane}
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 log() { echo "windows-qt: $*" >&2; }
 
@@ -106,8 +107,12 @@ fetch_source() {
     local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                 -o "Dir::State::Lists=$apt/lists" -o "APT::Sandbox::User=root")
     log "fetching qtbase $qt_source_version source from Debian"
-    apt-get "${opts[@]}" -q update >&2
-    (cd "$apt/download" && apt-get "${opts[@]}" -q source --download-only "qt6-base=$qt_source_version" >&2)
+    if ! apt-get "${opts[@]}" -q update >&2 ||
+        ! (cd "$apt/download" &&
+            apt-get "${opts[@]}" -q source --download-only "qt6-base=$qt_source_version" >&2); then
+        log "could not fetch qtbase $qt_source_version from Debian's source archive"
+        exit 75
+    fi
     rm -rf "$srcdir"
     mkdir -p "$(dirname "$srcdir")"
     dpkg-source --no-check -x "$apt/download"/qt6-base_*.dsc "$srcdir" >&2
@@ -116,7 +121,7 @@ fetch_source() {
     echo "$srcdir"
 }
 
-srcdir=$(fetch_source)
+srcdir=$(fetch_source) || exit $?
 build=$cache/qt-mingw-build-$key
 rm -rf "$build" "$prefix"
 log "cross-building Qt $qt_source_version for Windows into $prefix ($jobs)"
