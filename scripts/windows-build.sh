@@ -32,14 +32,14 @@ log "Qt ready in $((t1 - t0)) s: $qt"
 
 mkdir -p "$build"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
-# -O2 as on Linux: gcc 12's -O3 raises false -Wrestrict alarms inside std::string.
+# Optimised as the Linux build is (-O2), warnings as errors as CI has them.
 cmake -G Ninja -S "$top" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DQUORVANE_QT_PREFIX="$qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_WINE_PROBE=ON >"$build/configure.log" 2>&1 ||
+    -DQUORVANE_WARNINGS_AS_ERRORS=ON -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_WINE_PROBE=ON >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" "$jobs"
 t2=$(seconds)
