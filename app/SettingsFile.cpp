@@ -4,7 +4,9 @@
 #include "runtime/Definition.h"
 #include "runtime/Window.h"
 
+#include <algorithm>
 #include <limits>
+#include <new>
 
 namespace app {
 
@@ -63,54 +65,109 @@ std::int32_t SettingsInteger(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
+// CRITSECT with a count of its holds: the outermost hold owns the transaction, which commits
+// when that hold ends.
+class SettingsFile::Hold {
+public:
+    explicit Hold(SettingsFile& settings) : settings_(settings), lock_(settings.CRITSECT) {
+        ++settings_.holds_;
+    }
+    ~Hold() {
+        if (--settings_.holds_ == 0)
+            settings_.transaction_.reset();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    SettingsFile& settings_;
+    std::lock_guard<std::recursive_mutex> lock_;
+};
+
+platform::ProfileTransaction& SettingsFile::transaction() {
+    if (!transaction_)
+        transaction_.emplace(FILENAME);
+    return *transaction_;
+}
+
 std::string SettingsFile::ReadValue(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue) {
-    std::lock_guard lock(CRITSECT);
-    return platform::readProfileString(section, key, defaultValue, FILENAME,
-                                       platform::ProfileBufferSize);
+                                    std::string_view defaultValue) noexcept {
+    Hold hold(*this);
+    return transaction().read(section, key, defaultValue, platform::ProfileBufferSize);
 }
 
 void SettingsFile::WriteValue(std::string_view section, std::string_view key,
-                              std::string_view value) {
-    std::lock_guard lock(CRITSECT);
-    platform::writeProfileString(section, key, value.substr(0, platform::ProfileBufferSize - 1),
-                                 FILENAME);
+                              std::string_view value) noexcept {
+    Hold hold(*this);
+    transaction().write(section, key, value.substr(0, platform::ProfileBufferSize - 1));
 }
 
-void SettingsFile::DeleteValue(std::string_view section, std::string_view key) {
-    std::lock_guard lock(CRITSECT);
-    platform::writeProfileString(section, key, std::nullopt, FILENAME);
+void SettingsFile::DeleteValue(std::string_view section, std::string_view key) noexcept {
+    Hold hold(*this);
+    transaction().write(section, key, std::nullopt);
 }
 
-void SettingsFile::OpenSettings(std::string_view fileName) {
-    std::lock_guard lock(CRITSECT);
-    FILENAME = cut(fileName, 259);
-    SECTORS = std::make_unique<std::vector<SectorEntry>>();
-    sectorsCount_ = SettingsInteger(ReadValue(OwnSection, "Sectors", ""));
-    const std::int32_t n = std::min(sectorsCount_, MaxSectors);
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const std::string t = cut(ReadValue(OwnSection, sectorKey(i), Unknown), 999);
-        SECTORS->push_back({cut(SettingsField(t, 1), 99), cut(SettingsField(t, 2), 99),
-                            cut(SettingsField(t, 3), 99)});
+void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
+    Hold hold(*this);
+    try {
+        FILENAME = cut(fileName, FileNameLength);
+        sectorsText_.clear();
+        listUnread_ = true;
+        SECTORS = std::make_unique<std::vector<SectorEntry>>();
+        const std::string count = ReadValue(OwnSection, "Sectors", "");
+        const std::int32_t n = std::min(SettingsInteger(count), MaxSectors);
+        if (SettingsInteger(count) > MaxSectors)
+            sectorsText_ = count; // beyond the bound, or beyond 32 bits: kept as the file had it
+        // The entry keys in one pass over the section.
+        std::vector<std::string> keys;
+        keys.reserve(static_cast<std::size_t>(std::max(n, 0)));
+        for (std::int32_t i = 1; i <= n; ++i)
+            keys.push_back(sectorKey(i));
+        const std::vector<std::string> texts =
+            transaction().readMany(OwnSection, keys, Unknown, platform::ProfileBufferSize);
+        if (texts.size() != keys.size() || transaction().unreadable())
+            return;
+        SECTORS->reserve(texts.size());
+        for (const std::string& entry : texts) {
+            const std::string t = cut(entry, EntryTextLength);
+            SECTORS->push_back({cut(SettingsField(t, 1), FieldLength),
+                                cut(SettingsField(t, 2), FieldLength),
+                                cut(SettingsField(t, 3), FieldLength)});
+        }
+        listUnread_ = false;
+    } catch (const std::bad_alloc&) {
+        if (SECTORS)
+            SECTORS->clear();
     }
 }
 
-void SettingsFile::CloseSettings() {
-    std::lock_guard lock(CRITSECT);
+void SettingsFile::CloseSettings() noexcept {
+    Hold hold(*this);
     if (!SECTORS)
         return;
-    const auto n = static_cast<std::int32_t>(SECTORS->size());
-    // A count above the bound was read only in part: keep it as the file had it.
-    const std::int32_t count = sectorsCount_ > MaxSectors ? sectorsCount_ : n;
-    WriteValue(OwnSection, "Sectors", std::to_string(count));
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const SectorEntry& e = (*SECTORS)[static_cast<std::size_t>(i - 1)];
-        WriteValue(OwnSection, sectorKey(i), e.FAMILY + "," + e.ITEM + "," + e.TYPE);
+    try {
+        if (!listUnread_) {
+            const auto n = static_cast<std::int32_t>(SECTORS->size());
+            std::vector<platform::ProfileTransaction::KeyValue> entries;
+            entries.reserve(SECTORS->size() + 1);
+            entries.emplace_back("Sectors",
+                                 sectorsText_.empty() ? std::to_string(n) : sectorsText_);
+            for (std::int32_t i = 1; i <= n; ++i) {
+                const SectorEntry& e = (*SECTORS)[static_cast<std::size_t>(i - 1)];
+                std::string text = e.FAMILY + "," + e.ITEM + "," + e.TYPE;
+                text.resize(std::min(text.size(), platform::ProfileBufferSize - 1));
+                entries.emplace_back(sectorKey(i), std::move(text));
+            }
+            // The writes of WriteValue, all of them in one pass and one commit.
+            transaction().writeMany(OwnSection, entries);
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing written: the list goes as it came.
     }
     SECTORS.reset();
 }
 
-void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window) {
+void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window) noexcept {
     PlacementRecord p{rt::NoValue, rt::NoValue, rt::NoValue, rt::NoValue};
     p.MAXIMIZED = window.isMaximized() ? 1 : 0;
     p.MINIMIZED = window.isMinimized() ? 1 : 0;
@@ -122,23 +179,29 @@ void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window)
             p.H = window.height();
         }
     }
-    std::lock_guard lock(CRITSECT);
-    WriteValue(procedure, "Maximize", p.MAXIMIZED ? "Yes" : "No");
-    WriteValue(procedure, "Minimize", p.MINIMIZED ? "Yes" : "No");
+    // Made before the hold, so nothing under it can fail halfway; decimal numbers of 32 bits
+    // fit in a string's own buffer.
     const std::pair<std::string_view, std::int32_t> keys[] = {
         {"XPos", p.X}, {"YPos", p.Y}, {"Width", p.W}, {"Height", p.H}};
-    for (const auto& [key, value] : keys) {
-        if (value == rt::NoValue)
-            DeleteValue(procedure, key);
+    std::string texts[std::size(keys)];
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        texts[i] = std::to_string(keys[i].second);
+
+    Hold hold(*this);
+    WriteValue(procedure, "Maximize", p.MAXIMIZED ? "Yes" : "No");
+    WriteValue(procedure, "Minimize", p.MINIMIZED ? "Yes" : "No");
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        if (keys[i].second == rt::NoValue)
+            DeleteValue(procedure, keys[i].first);
         else
-            WriteValue(procedure, key, std::to_string(value));
+            WriteValue(procedure, keys[i].first, texts[i]);
     }
 }
 
-void SettingsFile::RestorePlacement(std::string_view procedure, rt::Window& window) {
+void SettingsFile::RestorePlacement(std::string_view procedure, rt::Window& window) noexcept {
     PlacementRecord p{rt::NoValue, rt::NoValue, rt::NoValue, rt::NoValue};
     {
-        std::lock_guard lock(CRITSECT);
+        Hold hold(*this);
         const std::string m = ReadValue(procedure, "Maximize", "");
         const std::string_view maximize = withoutTrailingBlanks(m);
         if (maximize == "No" || maximize == "Yes") {
@@ -149,7 +212,8 @@ void SettingsFile::RestorePlacement(std::string_view procedure, rt::Window& wind
             p.Y = SettingsInteger(ReadValue(procedure, "YPos", NoValueText));
             p.W = SettingsInteger(ReadValue(procedure, "Width", NoValueText));
             p.H = SettingsInteger(ReadValue(procedure, "Height", NoValueText));
-            p.GOT = 1;
+            // A file that could not be held whole restores nothing rather than a part.
+            p.GOT = transaction().unreadable() ? 0 : 1;
         }
     }
     if (!p.GOT)

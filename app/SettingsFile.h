@@ -2,12 +2,18 @@
 
 // The settings file: where each window stood, how large it was and whether it was maximised or
 // minimised, one section per window procedure, plus the settings manager's own section. Every
-// access is a single profile-file call made under the object's recursive lock.
+// access is a profile-file call made under the object's recursive lock, and each outermost hold
+// of the lock is one transaction on the file: one look at it, and at most one write, when the
+// hold ends. So another process, or the next run after a crash, sees a section as it was before
+// an operation or after it, never halfway. No operation throws.
+
+#include "platform/ProfileFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,19 +49,30 @@ public:
     // A hand-edited "Sectors" count above this reads only the first MaxSectors entries; the
     // count itself and the entries above it are written back unchanged.
     static constexpr std::int32_t MaxSectors = 10000;
+    // The fields' sizes, their terminating zero not counted.
+    static constexpr std::size_t FileNameLength = 259;
+    static constexpr std::size_t EntryTextLength = 999;
+    static constexpr std::size_t FieldLength = 99;
 
-    void OpenSettings(std::string_view fileName);
-    void CloseSettings();
-    void RestorePlacement(std::string_view procedure, rt::Window& window);
-    void SavePlacement(std::string_view procedure, rt::Window& window);
+    void OpenSettings(std::string_view fileName) noexcept;
+    void CloseSettings() noexcept;
+    void RestorePlacement(std::string_view procedure, rt::Window& window) noexcept;
+    void SavePlacement(std::string_view procedure, rt::Window& window) noexcept;
 
     std::string ReadValue(std::string_view section, std::string_view key,
-                          std::string_view defaultValue);
-    void WriteValue(std::string_view section, std::string_view key, std::string_view value);
-    void DeleteValue(std::string_view section, std::string_view key);
+                          std::string_view defaultValue) noexcept;
+    void WriteValue(std::string_view section, std::string_view key,
+                    std::string_view value) noexcept;
+    void DeleteValue(std::string_view section, std::string_view key) noexcept;
 
 private:
-    std::int32_t sectorsCount_ = 0; // the count as read, kept when above MaxSectors
+    class Hold;
+    platform::ProfileTransaction& transaction();
+
+    int holds_ = 0; // of CRITSECT, by the thread that holds it
+    std::optional<platform::ProfileTransaction> transaction_; // while held, once used
+    std::string sectorsText_; // the count as read, written back as it was when above MaxSectors
+    bool listUnread_ = false; // the list could not be read: it is not written back either
 };
 
 // "Field k of t": the k-th comma-separated field, starting again at the beginning of t when it

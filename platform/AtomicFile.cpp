@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/ProfilePaths.h"
+
 #include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
+#include <climits>
 #include <fcntl.h>
+#include <new>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace platform {
@@ -11,7 +14,10 @@ namespace platform {
 namespace {
 
 constexpr std::string_view TempInfix = ".tmp-";
-constexpr std::size_t TempRandomChars = 6; // the XXXXXX of mkstemp
+constexpr std::size_t TempRandomChars = 6;
+// Room for a few added lines without moving the whole buffer.
+constexpr std::size_t ReadSlack = 4096;
+constexpr int MaxLinks = 40; // as the kernel's own limit
 
 class Fd {
 public:
@@ -27,18 +33,6 @@ public:
 private:
     int fd_;
 };
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -60,6 +54,28 @@ void syncDirectory(const std::string& dir) {
         ::fsync(fd.get());
 }
 
+std::string randomSuffix() {
+    static constexpr char Alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[TempRandomChars] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+        unsigned value = static_cast<unsigned>(::getpid()) * 2654435761u ^
+                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&random));
+        for (unsigned char& c : random)
+            c = static_cast<unsigned char>(value >>= 3);
+    }
+    std::string suffix;
+    for (unsigned char c : random)
+        suffix += Alphabet[c % (sizeof Alphabet - 1)];
+    return suffix;
+}
+
+bool note(int journal, std::string_view text) {
+    return ::ftruncate(journal, 0) == 0 &&
+           (text.empty() ||
+            ::pwrite(journal, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
+}
+
 } // namespace
 
 FileIdentity identityOf(const struct stat& st) {
@@ -75,7 +91,7 @@ FileIdentity identityOf(const struct stat& st) {
     return id;
 }
 
-FileContent readWholeFile(const std::string& path) {
+FileContent readWholeFile(const std::string& path) noexcept {
     FileContent content;
     // O_NONBLOCK so that a FIFO in the file's place cannot hang us before the check below.
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -88,67 +104,109 @@ FileContent readWholeFile(const std::string& path) {
         content.status = FileStatus::Unreadable;
         return content;
     }
-    // Read straight into the result, growing it as needed: procedure threads have small
-    // stacks, so no large buffer on the stack.
-    std::string& bytes = content.bytes;
-    std::size_t used = 0;
-    bytes.resize(static_cast<std::size_t>(before.st_size) + 1);
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2 + 4096);
-        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            content.status = FileStatus::Unreadable;
-            bytes.clear();
-            return content;
+    content.status = FileStatus::Unreadable;
+    try {
+        // Read straight into the result: procedure threads have small stacks.
+        std::string& bytes = content.bytes;
+        std::size_t used = 0;
+        bytes.resize(static_cast<std::size_t>(before.st_size) + ReadSlack);
+        for (;;) {
+            if (used == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                std::string().swap(bytes);
+                return content;
+            }
+            used += static_cast<std::size_t>(n);
         }
-        used += static_cast<std::size_t>(n);
+        bytes.resize(used);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(content.bytes);
+        return content;
     }
-    bytes.resize(used);
     content.status = FileStatus::Ok;
-    content.mode = before.st_mode & 07777;
+    content.ownership = {static_cast<mode_t>(before.st_mode & 07777), before.st_uid, before.st_gid,
+                         true};
     struct stat after {};
     if (::fstat(fd.get(), &after) == 0 && identityOf(after) == identityOf(before))
         content.identity = identityOf(after);
     return content;
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes, mode_t mode,
-                 std::optional<FileIdentity>& written) {
+std::optional<std::string> followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0)
+            return errno == ENOENT ? std::optional(current) : std::nullopt;
+        if (!S_ISLNK(st.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        current = target.front() == '/' ? target : directoryOf(current) + "/" + target;
+    }
+    return std::nullopt;
+}
+
+bool userMayWrite(const std::string& path, const struct stat& st) {
+    // Root may write anything: the bits say what the user meant.
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
+                 int journal, std::optional<FileIdentity>& written) {
     written.reset();
-    std::string temp = path;
-    temp += TempInfix;
-    temp.append(TempRandomChars, 'X');
-    const Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return false;
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 ||
-        ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = target;
+        temp += TempInfix;
+        temp += randomSuffix();
+        // Noted before it exists: a writer killed at any later moment leaves a note of it.
+        if (!note(journal, temp + "\n"))
+            return false;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const Fd file(fd);
+    if (fd < 0) {
+        note(journal, {});
         return false;
     }
-    syncDirectory(directoryOf(path));
+    // The user's file stays the user's when root writes it; others cannot give a file away.
+    if (ownership.known && (ownership.uid != ::geteuid() || ownership.gid != ::getegid()))
+        (void)!::fchown(fd, ownership.uid, ownership.gid);
+    if (::fchmod(fd, ownership.mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0 ||
+        ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        note(journal, {});
+        return false;
+    }
+    note(journal, {});
+    syncDirectory(directoryOf(target));
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0)
+    if (::fstat(fd, &st) == 0)
         written = identityOf(st);
     return true;
 }
 
-void removeStaleTemporaries(const std::string& path) {
-    const std::string prefix = baseNameOf(path) + std::string(TempInfix);
-    DIR* dir = ::opendir(directoryOf(path).c_str());
-    if (!dir)
+void removeStaleTemporary(int journal) {
+    char name[PATH_MAX + 2];
+    const ssize_t n = ::pread(journal, name, sizeof name - 1, 0);
+    if (n <= 1 || name[n - 1] != '\n')
         return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + TempRandomChars && name.starts_with(prefix))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
+    name[n - 1] = '\0';
+    ::unlink(name);
+    note(journal, {});
 }
 
 } // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 
-// Whole-file reads and atomic replacement for the profile layer. A replacement is written to
-// a temporary file beside the target (named "<target>.tmp-XXXXXX"), synced and renamed over
-// the target, so a reader or a crash sees the old file or the new one, never part of either.
+// Whole-file reads and durable atomic replacement for the profile layer. A replacement is
+// written to a temporary file in the directory of the file it replaces (named
+// "<target>.tmp-XXXXXX"), synced, renamed over the target and the directory synced, so a
+// reader or a crash sees the old file or the new one, never part of either. The name of the
+// temporary is noted in the lock file first, so that the next writer removes exactly what a
+// writer that died left behind, and nothing of the user's.
 
 #include <cstdint>
 #include <optional>
@@ -26,24 +29,42 @@ FileIdentity identityOf(const struct stat& st);
 
 enum class FileStatus { Ok, Missing, Unreadable };
 
+// Who owns a file and how it may be used; a replacement keeps them.
+struct FileOwnership {
+    mode_t mode = 0600;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool known = false; // false for a file we create
+};
+
 struct FileContent {
     FileStatus status = FileStatus::Missing;
     std::string bytes;
-    mode_t mode = 0;
+    FileOwnership ownership;
     // Set when the file did not change while it was read.
     std::optional<FileIdentity> identity;
 };
 
-// Anything but a regular file (a directory, say) counts as unreadable.
-FileContent readWholeFile(const std::string& path);
+// Anything but a regular file (a directory, say) counts as unreadable, and so does a file
+// that does not fit in memory.
+FileContent readWholeFile(const std::string& path) noexcept;
 
-// Replaces `path` by `bytes` with permissions `mode`. On success `written` holds the new
-// file's identity (when it could be taken). On failure the old file is untouched.
-bool replaceFile(const std::string& path, std::string_view bytes, mode_t mode,
-                 std::optional<FileIdentity>& written);
+// The file that `path` names once its symbolic links are followed (it may not exist yet);
+// nothing when the links loop or cannot be read.
+std::optional<std::string> followLinks(const std::string& path);
 
-// Deletes temporary files that writers of `path` left behind when they died mid-write. Only
-// safe while holding the lock that every writer of `path` takes.
-void removeStaleTemporaries(const std::string& path);
+// Whether the user may change the existing file `st` describes: its permission bits and the
+// system both allow writing it. A read-only file is never replaced behind the user's back.
+bool userMayWrite(const std::string& path, const struct stat& st);
+
+// Replaces `target` (no symbolic link) by `bytes` with `ownership`. `journal` is the open lock
+// file that every writer of the target holds. On success `written` holds the new file's
+// identity (when it could be taken). On failure the old file is untouched.
+bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
+                 int journal, std::optional<FileIdentity>& written);
+
+// Removes the temporary file that a writer noted in `journal` and did not finish. Only safe
+// while holding the lock.
+void removeStaleTemporary(int journal);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/ProfileLookup.h"
 
 #include <charconv>
+#include <new>
 #include <string_view>
 
 namespace platform {
@@ -28,7 +29,7 @@ std::int32_t asOnOff(std::string_view text) {
 
 } // namespace
 
-bool queryDragFullWindows(std::int32_t& value) {
+bool queryDragFullWindows(std::int32_t& value) try {
     const ProfileLookup found = lookupProfileString(StoreSection, StoreKey, StoreFile);
     switch (found.status) {
     case ProfileStatus::Unreadable:
@@ -41,13 +42,17 @@ bool queryDragFullWindows(std::int32_t& value) {
         return true;
     }
     return false;
+} catch (const std::bad_alloc&) {
+    return false; // as an unreadable store
 }
 
 // Without `persist` there is nothing to change: no running desktop reads this store.
-bool setDragFullWindows(bool on, bool persist) {
+bool setDragFullWindows(bool on, bool persist) try {
     if (!persist)
         return true;
     return writeProfileString(StoreSection, StoreKey, on ? "1" : "0", StoreFile);
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 } // namespace platform

@@ -17,6 +17,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // The lock file, open for reading and writing, for notes that only the holder may make.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -1,43 +1,25 @@
 #include "platform/IniDocument.h"
 
+#include "platform/IniEncoding.h"
+#include "platform/IniText.h"
+
 #include <algorithm>
+#include <limits>
+#include <new>
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
+
+using namespace ini;
 
 namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool isQuote(char c) {
-    return c == '"' || c == '\'';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string_view unquote(std::string_view s) {
-    if (s.size() >= 2 && isQuote(s.front()) && s.front() == s.back())
-        return s.substr(1, s.size() - 2);
-    return s;
+bool hasLineBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != npos;
 }
 
 // A value that a reader would trim or unquote is written inside quotes, so it reads back as
@@ -56,129 +38,115 @@ std::string encodeValue(std::string_view v) {
     return out;
 }
 
-bool hasLineBreakOrNul(std::string_view s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) != npos;
+std::string entryLine(std::string_view key, std::string_view value) {
+    std::string line(key);
+    line += '=';
+    line += encodeValue(value);
+    return line;
 }
+
+bool endsLine(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The edits by name, the last edit of a name standing for it.
+class EditIndex {
+public:
+    explicit EditIndex(std::span<const IniDocument::Edit> edits) : edits_(edits) {
+        byHash_.reserve(edits.size());
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            const std::string_view key = trim(edits[i].key);
+            auto [it, end] = byHash_.equal_range(nameHash(key));
+            for (; it != end; ++it) {
+                if (sameName(trim(edits_[it->second].key), key)) {
+                    it->second = i;
+                    break;
+                }
+            }
+            if (it == end)
+                byHash_.emplace(nameHash(key), i);
+        }
+    }
+    std::size_t find(std::string_view name) const {
+        auto [it, end] = byHash_.equal_range(nameHash(name));
+        for (; it != end; ++it) {
+            if (sameName(trim(edits_[it->second].key), name))
+                return it->second;
+        }
+        return npos;
+    }
+    bool stands(std::size_t i) const { return find(trim(edits_[i].key)) == i; }
+
+private:
+    std::span<const IniDocument::Edit> edits_;
+    std::unordered_multimap<std::uint32_t, std::size_t> byHash_;
+};
 
 } // namespace
 
 IniDocument IniDocument::parse(std::string_view bytes) {
+    return adopt(std::string(bytes));
+}
+
+IniDocument IniDocument::adopt(std::string&& bytes) {
     IniDocument doc;
-    if (bytes.starts_with(Bom)) {
-        doc.bom_ = true;
-        bytes.remove_prefix(Bom.size());
+    if (isUtf16Le(bytes)) {
+        doc.text_ = textFromUtf16Le(bytes, doc.oddByte_);
+        doc.utf16_ = true;
+        std::string().swap(bytes);
+    } else {
+        doc.text_ = std::move(bytes);
+        if (std::string_view(doc.text_).starts_with(Bom))
+            doc.contentStart_ = Bom.size();
     }
-    bool styleKnown = false;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        // A plain scan: find_first_of calls memchr once per byte for a two-character set.
-        std::size_t brk = pos;
-        while (brk < bytes.size() && bytes[brk] != '\n' && bytes[brk] != '\r')
-            ++brk;
-        if (brk == bytes.size())
-            brk = npos;
-        if (brk == npos) {
-            doc.lines_.push_back(classify(std::string(bytes.substr(pos)), Eol::None));
-            break;
-        }
-        Eol eol = Eol::Lf;
-        std::size_t next = brk + 1;
-        if (bytes[brk] == '\r') {
-            if (next < bytes.size() && bytes[next] == '\n') {
-                eol = Eol::CrLf;
-                ++next;
-            } else {
-                eol = Eol::Cr;
-            }
-        }
-        if (!styleKnown) {
-            doc.style_ = eol;
-            styleKnown = true;
-        }
-        doc.lines_.push_back(classify(std::string(bytes.substr(pos, brk - pos)), eol));
-        pos = next;
-    }
+    // Offsets are 32-bit to keep the index small: a larger file cannot be held.
+    if (doc.text_.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
     doc.index();
     return doc;
 }
 
-IniDocument::Line IniDocument::classify(std::string text, Eol eol) {
-    Line line;
-    line.text = std::move(text);
-    line.eol = eol;
-    const std::string_view t = line.text;
-    const std::size_t first = t.find_first_not_of(" \t");
-    if (first == npos || t[first] == ';')
-        return line;
-
-    std::size_t nameEnd = 0;
-    if (t[first] == '[') {
-        const std::size_t close = t.rfind(']');
-        nameEnd = close == npos ? t.size() : close;
-        line.kind = Kind::Header;
-        const std::string_view name = trim(t.substr(first + 1, nameEnd - first - 1));
-        line.nameBegin = static_cast<std::size_t>(name.data() - t.data());
-        line.nameSize = name.size();
-        return line;
-    }
-
-    const std::size_t eq = t.find('=', first);
-    if (eq == npos)
-        return line;
-    line.kind = Kind::Entry;
-    const std::string_view name = trim(t.substr(first, eq - first));
-    const std::string_view value = trim(t.substr(eq + 1));
-    line.nameBegin = static_cast<std::size_t>(name.data() - t.data());
-    line.nameSize = name.size();
-    line.valueBegin = static_cast<std::size_t>(value.data() - t.data());
-    line.valueSize = value.size();
-    return line;
-}
-
-std::string_view IniDocument::eolText(Eol eol) {
-    switch (eol) {
-    case Eol::Lf:
-        return "\n";
-    case Eol::CrLf:
-        return "\r\n";
-    case Eol::Cr:
-        return "\r";
-    case Eol::None:
-        break;
-    }
-    return {};
-}
-
 void IniDocument::index() {
-    sections_.clear();
-    sectionIndex_.clear();
-    std::size_t current = npos; // the reachable section the lines belong to, if any
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const Line& line = lines_[i];
-        if (line.kind == Kind::Header) {
-            if (current != npos)
-                sections_[current].end = i;
-            current = npos;
-            if (sectionIndex_.try_emplace(lower(line.name()), sections_.size()).second) {
-                current = sections_.size();
-                sections_.push_back(Section{i, lines_.size(), i, {}});
-            }
-        } else if (line.kind == Kind::Entry && current != npos) {
-            Section& s = sections_[current];
-            s.lastEntry = i;
-            s.keys.try_emplace(lower(line.name()), i);
+    headers_.clear();
+    bool styleKnown = false;
+    const std::string_view text = text_;
+    for (std::size_t pos = contentStart_; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        if (!styleKnown && line.ended()) {
+            const std::string_view ending = text.substr(line.end, line.next - line.end);
+            style_ = ending == "\r\n" ? "\r\n" : ending == "\r" ? "\r" : "\n";
+            styleKnown = true;
         }
+        std::size_t first = line.begin;
+        while (first < line.end && isBlank(text[first]))
+            ++first;
+        if (first < line.end && text[first] == '[') {
+            const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
+            if (m.kind == Kind::Header && !m.name.empty())
+                headers_.push_back({nameHash(m.name), static_cast<std::uint32_t>(line.begin)});
+        }
+        pos = line.next;
     }
-    if (current != npos)
-        sections_[current].end = lines_.size();
+    headers_.shrink_to_fit();
+    std::sort(headers_.begin(), headers_.end(), [](const HeaderRef& a, const HeaderRef& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.offset < b.offset;
+    });
 }
 
-const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
+std::optional<IniDocument::Body> IniDocument::findSection(std::string_view name) const {
     name = trim(name);
     if (name.empty())
-        return nullptr;
-    const auto it = sectionIndex_.find(lower(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+        return std::nullopt;
+    const std::uint32_t hash = nameHash(name);
+    auto it = std::lower_bound(headers_.begin(), headers_.end(), hash,
+                               [](const HeaderRef& h, std::uint32_t v) { return h.hash < v; });
+    const std::string_view text = text_;
+    for (; it != headers_.end() && it->hash == hash; ++it) {
+        const LineSpan line = lineAt(text, it->offset);
+        if (sameName(classify(text.substr(line.begin, line.end - line.begin)).name, name))
+            return Body{line.begin, line.next};
+    }
+    return std::nullopt;
 }
 
 bool IniDocument::representable(std::string_view section, std::string_view key,
@@ -193,113 +161,209 @@ bool IniDocument::representable(std::string_view section, std::string_view key,
     return key.find('=') == npos && key.front() != ';' && key.front() != '[';
 }
 
+bool IniDocument::accepts(std::string_view section, std::string_view key,
+                          std::optional<std::string_view> value) const {
+    if (!representable(section, key, value))
+        return false;
+    return !utf16_ || (encodableAsUtf16(section) && encodableAsUtf16(key) &&
+                       (!value || encodableAsUtf16(*value)));
+}
+
 std::optional<std::string_view> IniDocument::value(std::string_view section,
                                                    std::string_view key) const {
-    const Section* s = findSection(section);
-    key = trim(key);
-    if (!s || key.empty())
-        return std::nullopt;
-    const auto it = s->keys.find(lower(key));
-    if (it == s->keys.end())
-        return std::nullopt;
-    return unquote(lines_[it->second].rawValue());
+    const std::string keys[] = {std::string(key)};
+    return values(section, keys).front();
 }
 
-void IniDocument::ensureLastLineEnds() {
-    if (!lines_.empty() && lines_.back().eol == Eol::None)
-        lines_.back().eol = style_;
+std::vector<std::optional<std::string_view>>
+IniDocument::values(std::string_view section, std::span<const std::string> keys) const {
+    std::vector<std::optional<std::string_view>> found(keys.size());
+    const std::optional<Body> body = findSection(section);
+    if (!body)
+        return found;
+    std::vector<Edit> wanted;
+    wanted.reserve(keys.size());
+    for (const std::string& k : keys)
+        wanted.push_back({k, std::nullopt});
+    const EditIndex byName(wanted);
+    std::vector<std::size_t> same; // keys asked for more than once answer alike
+    const std::string_view text = text_;
+    std::size_t left = keys.size();
+    for (std::size_t pos = body->begin; pos < text.size() && left > 0;) {
+        const LineSpan line = lineAt(text, pos);
+        pos = line.next;
+        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
+        if (m.kind == Kind::Header)
+            break;
+        if (m.kind != Kind::Entry || m.name.empty())
+            continue;
+        const std::size_t i = byName.find(m.name);
+        if (i != npos && !found[i]) {
+            found[i] = unquote(m.value);
+            --left;
+        }
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::size_t stand = byName.find(trim(keys[i]));
+        if (stand != npos && stand != i)
+            found[i] = found[stand];
+    }
+    return found;
 }
 
-// Mixed CR and LF endings: an added or removed line can leave a lone CR in front of an LF,
-// which then reads as one CRLF (a blank line seems to vanish). No byte of other lines changes,
-// and no entry changes, so such files are left to that.
 IniDocument::Change IniDocument::set(std::string_view section, std::string_view key,
                                      std::optional<std::string_view> value) {
-    if (!representable(section, key, value))
-        return Change::Refused;
+    const Edit edit{key, value};
+    return set(section, std::span<const Edit>(&edit, 1));
+}
+
+IniDocument::Change IniDocument::set(std::string_view section, std::span<const Edit> edits) {
+    for (const Edit& e : edits) {
+        if (!accepts(section, e.key, e.value))
+            return Change::Refused;
+    }
     section = trim(section);
-    key = trim(key);
+    const EditIndex byName(edits);
+    const std::string_view text = text_;
+    std::vector<Patch> patches;
 
-    const Section* s = findSection(section);
-    if (!s) {
-        if (!value)
+    const std::optional<Body> body = findSection(section);
+    if (!body) {
+        std::string added;
+        if (text.size() > contentStart_ && !endsLine(text.back()))
+            added += style_;
+        const std::size_t header = text.size() + added.size();
+        added.append("[").append(section).append("]").append(style_);
+        bool any = false;
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            if (edits[i].value && byName.stands(i)) {
+                added.append(entryLine(trim(edits[i].key), *edits[i].value)).append(style_);
+                any = true;
+            }
+        }
+        if (!any)
             return Change::Unchanged;
-        ensureLastLineEnds();
-        // append(), not "[" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-        lines_.push_back(classify(std::string("[").append(section) + "]", style_));
-        lines_.push_back(classify(std::string(key) + "=" + encodeValue(*value), style_));
-        index();
+        patches.push_back({text.size(), 0, std::move(added)});
+        apply(patches, HeaderRef{nameHash(section), static_cast<std::uint32_t>(header)});
         return Change::Changed;
     }
 
-    const std::string lowerKey = lower(key);
-    const auto found = s->keys.find(lowerKey);
-    if (found == s->keys.end()) {
-        if (!value)
-            return Change::Unchanged;
-        const std::size_t after = s->lastEntry;
-        if (lines_[after].eol == Eol::None)
-            lines_[after].eol = style_;
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
-                      classify(std::string(key) + "=" + encodeValue(*value), style_));
-        index();
-        return Change::Changed;
+    std::vector<char> placed(edits.size(), 0);
+    std::size_t afterLastEntry = body->begin;
+    bool lastEntryEnded = body->begin > body->header && endsLine(text[body->begin - 1]);
+    for (std::size_t pos = body->begin; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        pos = line.next;
+        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
+        if (m.kind == Kind::Header)
+            break;
+        if (m.kind != Kind::Entry)
+            continue;
+        const std::size_t i = m.name.empty() ? npos : byName.find(m.name);
+        if (i != npos && !edits[i].value) {
+            patches.push_back({line.begin, line.next - line.begin, {}});
+            continue; // every spelling goes, or a later one would come to light
+        }
+        afterLastEntry = line.next;
+        lastEntryEnded = line.ended();
+        if (i == npos || placed[i])
+            continue;
+        placed[i] = 1;
+        if (unquote(m.value) != *edits[i].value)
+            patches.push_back(
+                {line.begin, line.end - line.begin, entryLine(m.name, *edits[i].value)});
     }
-
-    if (!value) {
-        // Every spelling of the key in the section goes, or a later duplicate would come to
-        // light and the key would still read as present.
-        const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(s->header + 1);
-        const auto last = lines_.begin() + static_cast<std::ptrdiff_t>(s->end);
-        lines_.erase(std::remove_if(first, last,
-                                    [&](const Line& l) {
-                                        return l.kind == Kind::Entry && lower(l.name()) == lowerKey;
-                                    }),
-                     last);
-        index();
-        return Change::Changed;
+    std::string added;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        if (edits[i].value && !placed[i] && byName.stands(i))
+            added.append(entryLine(trim(edits[i].key), *edits[i].value)).append(style_);
     }
-
-    Line& line = lines_[found->second];
-    if (unquote(line.rawValue()) == *value)
+    if (!added.empty()) {
+        if (!lastEntryEnded)
+            added.insert(0, style_);
+        const Patch insertion{afterLastEntry, 0, std::move(added)};
+        // Removed lines behind the insertion point come after it.
+        const auto at = std::find_if(patches.begin(), patches.end(),
+                                     [&](const Patch& p) { return p.at >= afterLastEntry; });
+        patches.insert(at, insertion);
+    }
+    if (patches.empty())
         return Change::Unchanged;
-    // Same name, same position: the index stays valid.
-    line = classify(std::string(line.name()) + "=" + encodeValue(*value), line.eol);
+    apply(patches, std::nullopt);
     return Change::Changed;
+}
+
+// Patches are in file order and do not overlap. Few small ones are made in place; otherwise
+// the text is built anew at its exact size, so memory never holds more than two copies.
+void IniDocument::apply(std::vector<Patch>& patches, std::optional<HeaderRef> added) {
+    std::size_t grown = text_.size();
+    for (const Patch& p : patches)
+        grown = grown - p.removed + p.inserted.size();
+    if (grown >= std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    if (patches.size() <= 8 && grown <= text_.capacity()) {
+        for (auto p = patches.rbegin(); p != patches.rend(); ++p)
+            text_.replace(p->at, p->removed, p->inserted);
+    } else {
+        std::string rebuilt;
+        rebuilt.reserve(grown);
+        std::size_t from = 0;
+        for (const Patch& p : patches) {
+            rebuilt.append(text_, from, p.at - from);
+            rebuilt += p.inserted;
+            from = p.at + p.removed;
+        }
+        rebuilt.append(text_, from, npos);
+        text_ = std::move(rebuilt);
+    }
+    for (HeaderRef& h : headers_) {
+        std::ptrdiff_t shift = 0;
+        for (const Patch& p : patches) {
+            if (p.at + p.removed > h.offset)
+                break;
+            shift += static_cast<std::ptrdiff_t>(p.inserted.size()) -
+                     static_cast<std::ptrdiff_t>(p.removed);
+        }
+        h.offset = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(h.offset) + shift);
+    }
+    if (added) {
+        const auto at = std::upper_bound(
+            headers_.begin(), headers_.end(), *added, [](const HeaderRef& a, const HeaderRef& b) {
+                return a.hash != b.hash ? a.hash < b.hash : a.offset < b.offset;
+            });
+        headers_.insert(at, *added);
+    }
 }
 
 std::vector<IniDocument::Entry> IniDocument::entries() const {
     std::vector<Entry> out;
-    for (const Section& s : sections_) {
-        const std::string section(lines_[s.header].name());
-        if (section.empty())
-            continue; // no reader can name it
-        for (std::size_t i = s.header + 1; i < s.end; ++i) {
-            const Line& line = lines_[i];
-            if (line.kind != Kind::Entry || line.nameSize == 0)
+    const std::string_view text = text_;
+    std::string_view section;
+    bool reachable = false;
+    std::vector<std::string_view> seen;
+    for (std::size_t pos = contentStart_; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        pos = line.next;
+        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
+        if (m.kind == Kind::Header) {
+            const std::optional<Body> first = findSection(m.name);
+            reachable = first && first->header == line.begin;
+            section = m.name;
+            seen.clear();
+        } else if (m.kind == Kind::Entry && reachable && !m.name.empty()) {
+            if (std::any_of(seen.begin(), seen.end(),
+                            [&](std::string_view k) { return sameName(k, m.name); }))
                 continue;
-            const auto it = s.keys.find(lower(line.name()));
-            if (it != s.keys.end() && it->second == i)
-                out.push_back(Entry{section, std::string(line.name()),
-                                    std::string(unquote(line.rawValue()))});
+            seen.push_back(m.name);
+            out.push_back(
+                Entry{std::string(section), std::string(m.name), std::string(unquote(m.value))});
         }
     }
     return out;
 }
 
 std::string IniDocument::serialize() const {
-    std::size_t size = bom_ ? Bom.size() : 0;
-    for (const Line& line : lines_)
-        size += line.text.size() + eolText(line.eol).size();
-    std::string out;
-    out.reserve(size);
-    if (bom_)
-        out += Bom;
-    for (const Line& line : lines_) {
-        out += line.text;
-        out += eolText(line.eol);
-    }
-    return out;
+    return utf16_ ? utf16LeFromText(text_, oddByte_) : text_;
 }
 
 } // namespace platform

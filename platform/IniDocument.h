@@ -1,21 +1,22 @@
 #pragma once
 
-// An INI file held as its lines, so that an edit changes only the lines it must and every
-// other byte (comments, blank lines, odd spacing, line endings, a byte-order mark) survives.
+// An INI file held as its bytes with an index of its section headers, read by the rules of the
+// Windows profile functions (IniText.h). An edit splices the lines it changes into the bytes,
+// so every other byte (comments, blank lines, odd spacing, line endings, a byte-order mark)
+// stays as it was. A UTF-16LE file is held as 8-bit text and stored as UTF-16LE again.
 // Pure over bytes: the file I/O lives elsewhere, and the fuzzer drives this directly.
 //
-// Reading rules: a line whose first non-blank character is '[' is a section header, its name
-// running to the last ']' on the line (or to the line's end when it has none); a line whose
-// first non-blank character is ';' is a comment; any other line with '=' is an entry, split at
-// the first '='. Names and values are trimmed of spaces and tabs, names match without regard to
-// ASCII case, the first matching section and its first matching entry win, and one pair of
-// matching quotes around a value is removed.
+// The first section of a name and its first entry of a key win; one pair of matching quotes
+// around a value is removed on reading. What the document holds besides the bytes is one index
+// entry of 8 bytes per header line, so it never costs more than about three times the file.
+// Every operation that allocates may throw std::bad_alloc; the profile layer catches it.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -30,63 +31,70 @@ public:
         std::string value;   // as read
     };
 
+    // One key of a section to set, or with no value to remove.
+    struct Edit {
+        std::string_view key;
+        std::optional<std::string_view> value;
+    };
+
     static IniDocument parse(std::string_view bytes);
+    // Takes the file's bytes over without copying them.
+    static IniDocument adopt(std::string&& bytes);
 
     // True when the write can be stored so that it reads back as given: no line break or NUL
     // anywhere, non-empty names, and a key that a reader would not take for something else
     // ('=' inside it, or a ';' or '[' in front).
     static bool representable(std::string_view section, std::string_view key,
                               std::optional<std::string_view> value);
+    // representable(), and storable in this file's encoding.
+    bool accepts(std::string_view section, std::string_view key,
+                 std::optional<std::string_view> value) const;
 
     // The value a reader sees; it points into this document and lives until the next edit.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    // The values of many keys of one section, found in one pass over it.
+    std::vector<std::optional<std::string_view>> values(std::string_view section,
+                                                        std::span<const std::string> keys) const;
 
-    // Sets the key (or with no value removes it from the section). A new key goes after the
-    // last entry of its section, a new section at the end of the file.
+    // Sets the key (or with no value removes every spelling of it from the section). A new key
+    // goes after the last entry of its section, a new section at the end of the file.
     Change set(std::string_view section, std::string_view key,
                std::optional<std::string_view> value);
+    // All edits of one section in one pass, as if made one after the other.
+    Change set(std::string_view section, std::span<const Edit> edits);
 
     // Every key a reader can reach, in file order.
     std::vector<Entry> entries() const;
 
+    // The file's bytes. storedText() gives them without a copy when the file is stored as it
+    // is held (not UTF-16), else nothing.
     std::string serialize() const;
+    const std::string* storedText() const { return utf16_ ? nullptr : &text_; }
 
 private:
-    enum class Eol : unsigned char { None, Lf, CrLf, Cr };
-    enum class Kind : unsigned char { Other, Header, Entry };
-
-    struct Line {
-        std::string text; // without its line ending
-        Eol eol = Eol::None;
-        Kind kind = Kind::Other;
-        // The trimmed name (header or key) and value, as offsets into text.
-        std::size_t nameBegin = 0, nameSize = 0, valueBegin = 0, valueSize = 0;
-
-        std::string_view name() const { return std::string_view(text).substr(nameBegin, nameSize); }
-        std::string_view rawValue() const {
-            return std::string_view(text).substr(valueBegin, valueSize);
-        }
+    struct HeaderRef {
+        std::uint32_t hash;   // of the header's name
+        std::uint32_t offset; // where its line starts
+    };
+    struct Patch {
+        std::size_t at = 0, removed = 0;
+        std::string inserted;
+    };
+    struct Body {
+        std::size_t header = 0, begin = 0; // the header line, and the line after it
     };
 
-    // The first section of each name; later sections of the same name cannot be reached.
-    struct Section {
-        std::size_t header = 0;
-        std::size_t end = 0;                               // one past its last line
-        std::size_t lastEntry = 0;                         // == header when it has no entry line
-        std::unordered_map<std::string, std::size_t> keys; // lower-case name -> first line
-    };
-
-    static Line classify(std::string text, Eol eol);
-    static std::string_view eolText(Eol eol);
     void index();
-    const Section* findSection(std::string_view name) const;
-    void ensureLastLineEnds();
+    std::optional<Body> findSection(std::string_view name) const;
+    void apply(std::vector<Patch>& patches, std::optional<HeaderRef> added);
+    std::string_view eol() const;
 
-    bool bom_ = false;
-    Eol style_ = Eol::Lf; // the file's first line ending, used for lines we add
-    std::vector<Line> lines_;
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_; // lower-case name -> sections_
+    std::string text_;
+    std::size_t contentStart_ = 0; // past a UTF-8 byte-order mark
+    bool utf16_ = false;
+    std::optional<char> oddByte_;    // a UTF-16 file's odd last byte
+    std::string_view style_ = "\n";  // the file's first line ending, used for lines we add
+    std::vector<HeaderRef> headers_; // sorted by hash, then offset
 };
 
 } // namespace platform

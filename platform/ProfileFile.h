@@ -1,14 +1,19 @@
 #pragma once
 
 // Quorvane's profile-file layer: the only access to its INI files. It reads and writes
-// "name=value" entries in "[section]" blocks the way the classic profile-file functions do,
-// but every write is atomic (lock, re-read, write a temporary file, rename) so that a crash
-// or a second running copy never loses or truncates what the file holds.
+// "name=value" entries in "[section]" blocks the way the Windows profile-file functions do.
+// On Windows it is those functions. Elsewhere every change is atomic and durable (lock,
+// re-check, write a temporary file, sync, rename) so that a crash or a second running copy
+// never loses or truncates what the file holds.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -38,5 +43,48 @@ inline bool deleteProfileKey(std::string_view section, std::string_view key,
                              std::string_view fileName) {
     return writeProfileString(section, key, std::nullopt, fileName);
 }
+
+// Profile calls on one file that belong together. Its reads all see one look at the file (and
+// its own writes); its writes reach the file together when it commits, so another process, or
+// the next run after a crash, finds all of them or none. Between two running copies the last
+// write of each key wins: a commit re-applies only this transaction's own writes over what the
+// file holds by then. Where the system's profile functions hold the files, each call goes
+// straight to them. No member throws: a file that does not fit in memory reads as unreadable
+// (defaults for every key) and takes no writes.
+class ProfileTransaction {
+public:
+    using KeyValue = std::pair<std::string, std::optional<std::string>>;
+
+    explicit ProfileTransaction(std::string_view fileName) noexcept;
+    ~ProfileTransaction(); // commits
+    ProfileTransaction(const ProfileTransaction&) = delete;
+    ProfileTransaction& operator=(const ProfileTransaction&) = delete;
+
+    // As readProfileString.
+    std::string read(std::string_view section, std::string_view key, std::string_view defaultValue,
+                     std::size_t bufferSize = ProfileBufferSize) noexcept;
+    // read() of each key in one pass over the section; empty when memory runs out.
+    std::vector<std::string> readMany(std::string_view section, std::span<const std::string> keys,
+                                      std::string_view defaultValue,
+                                      std::size_t bufferSize = ProfileBufferSize) noexcept;
+
+    // As writeProfileString, but stored at commit(); false when it cannot be stored at all.
+    bool write(std::string_view section, std::string_view key,
+               std::optional<std::string_view> value) noexcept;
+    // write() of each entry, in one pass over the section.
+    bool writeMany(std::string_view section, std::span<const KeyValue> entries) noexcept;
+
+    // True once the file proved unreadable, or too large to hold: it then takes no writes.
+    bool unreadable() const noexcept;
+
+    // Stores the writes and ends the transaction (a later call does nothing and succeeds).
+    // False when they could not be stored; the file then is as it was.
+    bool commit() noexcept;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 } // namespace platform

@@ -44,4 +44,68 @@ bool writeProfileString(std::string_view section, std::string_view key,
                                       std::string(fileName).c_str()) != FALSE;
 }
 
+// The system's functions store each write as it comes: a transaction only names the file.
+struct ProfileTransaction::State {
+    std::string fileName;
+};
+
+ProfileTransaction::ProfileTransaction(std::string_view fileName) noexcept {
+    try {
+        state_ = std::make_unique<State>(State{std::string(fileName)});
+    } catch (...) {
+    }
+}
+
+ProfileTransaction::~ProfileTransaction() = default;
+
+std::string ProfileTransaction::read(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue,
+                                     std::size_t bufferSize) noexcept {
+    try {
+        return state_ ? readProfileString(section, key, defaultValue, state_->fileName, bufferSize)
+                      : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
+                                                      std::span<const std::string> keys,
+                                                      std::string_view defaultValue,
+                                                      std::size_t bufferSize) noexcept {
+    try {
+        std::vector<std::string> values;
+        for (const std::string& key : keys)
+            values.push_back(read(section, key, defaultValue, bufferSize));
+        return values;
+    } catch (...) {
+        return {};
+    }
+}
+
+bool ProfileTransaction::write(std::string_view section, std::string_view key,
+                               std::optional<std::string_view> value) noexcept {
+    try {
+        return state_ && writeProfileString(section, key, value, state_->fileName);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ProfileTransaction::writeMany(std::string_view section,
+                                   std::span<const KeyValue> entries) noexcept {
+    bool ok = true;
+    for (const KeyValue& e : entries)
+        ok = write(section, e.first, e.second) && ok;
+    return ok;
+}
+
+bool ProfileTransaction::unreadable() const noexcept {
+    return false;
+}
+
+bool ProfileTransaction::commit() noexcept {
+    return true;
+}
+
 } // namespace platform

@@ -23,10 +23,14 @@ void check(bool condition, const char* what) {
     }
 }
 
+bool blank(char c) {
+    return std::string_view(" \t\n\v\f\r\x1A").find(c) != std::string_view::npos;
+}
+
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -65,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (change != IniDocument::Change::Changed)
         check(written == text, "an unchanged document keeps its bytes");
     if (change == IniDocument::Change::Refused) {
-        check(!IniDocument::representable(section, key, value), "refused only if unrepresentable");
+        check(!original.accepts(section, key, value), "refused only if unrepresentable");
         return 0;
     }
 

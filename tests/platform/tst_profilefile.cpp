@@ -201,8 +201,9 @@ void ProfileFileTest::read_data() {
     QTest::newRow("header runs to the last bracket")
         << QByteArray("[A]B]\nk=1\n") << QByteArray("A]B") << QByteArray("k") << full
         << QByteArray("1");
-    QTest::newRow("header without bracket")
-        << QByteArray("[A\nk=1\n") << QByteArray("A") << QByteArray("k") << full << QByteArray("1");
+    QTest::newRow("no header without its bracket")
+        << QByteArray("[A\nk=1\n") << QByteArray("A") << QByteArray("k") << full
+        << QByteArray("<default>");
     QTest::newRow("comment is no key") << QByteArray("[A]\n  ;k=1\n") << QByteArray("A")
                                        << QByteArray("k") << full << QByteArray("<default>");
     QTest::newRow("line without equals is no key") << QByteArray("[A]\nk\nk=1\n") << QByteArray("A")
@@ -227,9 +228,9 @@ void ProfileFileTest::read_data() {
                                   << QByteArray("k") << 4 << QByteArray("123");
     QTest::newRow("default cut too")
         << QByteArray("[A]\n") << QByteArray("A") << QByteArray("k") << 4 << QByteArray("<de");
-    QTest::newRow("cut keeps characters whole")
+    QTest::newRow("cut keeps every byte that fits")
         << "[A]\nk=" + QByteArray(full - 2, 'x') + "\xC3\xA9\n"
-        << QByteArray("A") << QByteArray("k") << full << QByteArray(full - 2, 'x');
+        << QByteArray("A") << QByteArray("k") << full << QByteArray(full - 2, 'x') + "\xC3";
 }
 
 void ProfileFileTest::read() {

@@ -1,0 +1,102 @@
+#include "platform/IniText.h"
+
+namespace platform::ini {
+
+bool isBlank(char c) {
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case '\x1A':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+namespace {
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::uint32_t nameHash(std::string_view name) {
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(lower(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool isQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+std::string_view unquote(std::string_view s) {
+    if (s.size() >= 2 && isQuote(s.front()) && s.front() == s.back())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+LineSpan lineAt(std::string_view text, std::size_t pos) {
+    LineSpan line{pos, pos, pos};
+    std::size_t i = pos;
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    line.end = i;
+    if (i < text.size()) {
+        ++i;
+        if (text[i - 1] == '\r' && i < text.size() && text[i] == '\n')
+            ++i;
+    }
+    line.next = i;
+    return line;
+}
+
+LineMeaning classify(std::string_view line) {
+    LineMeaning meaning;
+    std::size_t first = 0;
+    while (first < line.size() && isBlank(line[first]))
+        ++first;
+    if (first == line.size() || line[first] == ';')
+        return meaning;
+    if (line[first] == '[') {
+        const std::size_t close = line.rfind(']');
+        if (close == std::string_view::npos || close < first)
+            return meaning; // no header without its bracket
+        meaning.kind = Kind::Header;
+        meaning.name = trim(line.substr(first + 1, close - first - 1));
+        return meaning;
+    }
+    const std::size_t eq = line.find('=', first);
+    if (eq == std::string_view::npos)
+        return meaning;
+    meaning.kind = Kind::Entry;
+    meaning.name = trim(line.substr(first, eq - first));
+    meaning.value = trim(line.substr(eq + 1));
+    return meaning;
+}
+
+} // namespace platform::ini

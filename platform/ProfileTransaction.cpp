@@ -1,0 +1,310 @@
+// The profile layer's transactions on POSIX systems: one lock, one look at the file, one
+// durable atomic replacement at the end.
+
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+#include "platform/IniDocument.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProfileLookup.h"
+#include "platform/ProfilePaths.h"
+#include "platform/ProfileStore.h"
+
+#include <cerrno>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+// A default loses its trailing spaces and one pair of enclosing quotes, as Windows does.
+std::string_view asDefault(std::string_view text) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+// At most bufferSize - 1 bytes: every byte that fits.
+std::string cut(std::string_view text, std::size_t bufferSize) {
+    return bufferSize == 0 ? std::string() : std::string(text.substr(0, bufferSize - 1));
+}
+
+} // namespace
+
+struct ProfileTransaction::State {
+    struct Logged {
+        std::string section;
+        std::vector<KeyValue> entries;
+    };
+
+    std::string path;  // the name's file (a link, perhaps): its lock lives beside it
+    bool ours = false; // named without a directory: we may create the directory
+    std::optional<FileLock> lock;
+    bool looked = false;
+    FileStatus status = FileStatus::Missing;
+    std::optional<ProfileSnapshot> snapshot; // when Ok, or once a write creates the file
+    // What the file was when loaded: nothing for a missing file, unknown when it changed
+    // while it was read.
+    std::optional<FileIdentity> base;
+    bool baseKnown = false;
+    bool changed = false;
+    std::vector<Logged> log; // this transaction's writes, to re-apply over a changed file
+
+    void takeLock() {
+        if (!lock || !lock->held())
+            lock.emplace(path + ".lock");
+    }
+
+    // Loads the file as it is now: the snapshot kept from an earlier transaction when the file
+    // has not changed since, else a read and a parse.
+    void load() {
+        snapshot.reset();
+        base.reset();
+        baseKnown = false;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            status = errno == ENOENT ? FileStatus::Missing : FileStatus::Unreadable;
+            baseKnown = status == FileStatus::Missing;
+            return;
+        }
+        status = FileStatus::Unreadable;
+        if (!S_ISREG(st.st_mode))
+            return;
+        if ((snapshot = profileStore().take(path, identityOf(st)))) {
+            status = FileStatus::Ok;
+            base = snapshot->identity;
+            baseKnown = true;
+            return;
+        }
+        FileContent content = readWholeFile(path);
+        status = content.status;
+        if (content.status != FileStatus::Ok)
+            return;
+        snapshot.emplace(ProfileSnapshot{content.identity.value_or(FileIdentity{}),
+                                         content.ownership,
+                                         IniDocument::adopt(std::move(content.bytes))});
+        base = content.identity;
+        baseKnown = content.identity.has_value();
+    }
+
+    void look() {
+        if (looked)
+            return;
+        looked = true;
+        takeLock(); // no lock file without a directory, and then nothing to read either
+        load();
+    }
+
+    bool unchangedSinceLoad() const {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return errno == ENOENT && baseKnown && !base;
+        return baseKnown && base && S_ISREG(st.st_mode) && identityOf(st) == *base;
+    }
+
+    IniDocument::Change apply(std::string_view section, std::span<const KeyValue> entries) {
+        if (!snapshot)
+            snapshot.emplace(ProfileSnapshot{{}, {}, IniDocument::parse({})});
+        std::vector<IniDocument::Edit> edits;
+        edits.reserve(entries.size());
+        for (const KeyValue& e : entries)
+            edits.push_back(
+                {e.first, e.second ? std::optional<std::string_view>(*e.second) : std::nullopt});
+        const IniDocument::Change change = snapshot->document.set(section, edits);
+        changed = changed || change == IniDocument::Change::Changed;
+        return change;
+    }
+
+    bool commit() {
+        if (!changed)
+            return true;
+        if (ours && !makeDirectories(directoryOf(path)))
+            return false;
+        takeLock();
+        if (!lock->held())
+            return false;
+        if (!unchangedSinceLoad()) {
+            // Someone wrote the file since we looked: our writes go over what it holds now.
+            load();
+            if (status == FileStatus::Unreadable)
+                return false;
+            changed = false;
+            for (const Logged& l : log)
+                apply(l.section, l.entries);
+            if (!changed)
+                return true;
+        }
+        return store();
+    }
+
+    bool store() {
+        const std::optional<std::string> target = followLinks(path);
+        if (!target)
+            return false;
+        struct stat st {};
+        if (::stat(target->c_str(), &st) == 0 && !userMayWrite(*target, st))
+            return false;
+        removeStaleTemporary(lock->descriptor());
+        const std::string* text = snapshot->document.storedText();
+        std::string encoded;
+        if (!text) {
+            encoded = snapshot->document.serialize();
+            text = &encoded;
+        }
+        std::optional<FileIdentity> written;
+        if (!replaceFile(*target, *text, snapshot->ownership, lock->descriptor(), written))
+            return false;
+        snapshot->identity = written.value_or(FileIdentity{});
+        base = written;
+        baseKnown = written.has_value();
+        changed = false;
+        return true;
+    }
+
+    // Memory ran out: the file counts as unreadable, and nothing is written to it.
+    void fail() noexcept {
+        status = FileStatus::Unreadable;
+        snapshot.reset();
+        changed = false;
+        log.clear();
+    }
+
+    // Keeps the snapshot for the next transaction when it is what the file holds.
+    void finish() noexcept {
+        if (snapshot && baseKnown && base && !changed && snapshot->identity == *base)
+            profileStore().give(path, std::move(*snapshot));
+        snapshot.reset();
+        lock.reset();
+    }
+};
+
+ProfileTransaction::ProfileTransaction(std::string_view fileName) noexcept {
+    if (fileName.empty())
+        return;
+    try {
+        auto state = std::make_unique<State>();
+        state->ours = fileName.find('/') == std::string_view::npos;
+        state->path = resolveProfilePath(fileName);
+        state_ = std::move(state);
+    } catch (const std::bad_alloc&) {
+        // No state: every read gives its default and every write fails.
+    }
+}
+
+ProfileTransaction::~ProfileTransaction() {
+    commit();
+}
+
+std::string ProfileTransaction::read(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue,
+                                     std::size_t bufferSize) noexcept {
+    try {
+        const std::string keys[] = {std::string(key)};
+        std::vector<std::string> values = readMany(section, keys, defaultValue, bufferSize);
+        return values.empty() ? std::string() : std::move(values.front());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
+                                                      std::span<const std::string> keys,
+                                                      std::string_view defaultValue,
+                                                      std::size_t bufferSize) noexcept {
+    if (!state_)
+        return {};
+    try {
+        state_->look();
+        std::vector<std::optional<std::string_view>> found;
+        if (state_->snapshot)
+            found = state_->snapshot->document.values(section, keys);
+        found.resize(keys.size());
+        std::vector<std::string> values;
+        values.reserve(keys.size());
+        for (const std::optional<std::string_view>& v : found)
+            values.push_back(cut(v ? *v : asDefault(defaultValue), bufferSize));
+        return values;
+    } catch (const std::bad_alloc&) {
+        state_->fail();
+        return {};
+    }
+}
+
+bool ProfileTransaction::write(std::string_view section, std::string_view key,
+                               std::optional<std::string_view> value) noexcept {
+    try {
+        const KeyValue entries[] = {
+            {std::string(key), value ? std::optional<std::string>(*value) : std::nullopt}};
+        return writeMany(section, entries);
+    } catch (const std::bad_alloc&) {
+        if (state_)
+            state_->fail();
+        return false;
+    }
+}
+
+bool ProfileTransaction::writeMany(std::string_view section,
+                                   std::span<const KeyValue> entries) noexcept {
+    if (!state_)
+        return false;
+    try {
+        state_->look();
+        if (state_->status == FileStatus::Unreadable)
+            return false;
+        const IniDocument::Change change = state_->apply(section, entries);
+        if (change == IniDocument::Change::Changed)
+            state_->log.push_back(
+                {std::string(section), std::vector<KeyValue>(entries.begin(), entries.end())});
+        return change != IniDocument::Change::Refused;
+    } catch (const std::bad_alloc&) {
+        state_->fail();
+        return false;
+    }
+}
+
+bool ProfileTransaction::unreadable() const noexcept {
+    return state_ ? state_->status == FileStatus::Unreadable : true;
+}
+
+bool ProfileTransaction::commit() noexcept {
+    if (!state_)
+        return false;
+    bool ok = false;
+    try {
+        ok = state_->status != FileStatus::Unreadable && state_->commit();
+    } catch (const std::bad_alloc&) {
+        state_->fail();
+    }
+    state_->finish();
+    state_.reset();
+    return ok;
+}
+
+ProfileLookup lookupProfileString(std::string_view section, std::string_view key,
+                                  std::string_view fileName) {
+    ProfileTransaction transaction(fileName);
+    const std::string keys[] = {std::string(key)};
+    const std::vector<std::string> found = transaction.readMany(section, keys, "\n");
+    if (transaction.unreadable())
+        return {ProfileStatus::Unreadable, {}};
+    // No value read from a file holds a line break: the default tells a missing key.
+    if (found.empty() || found.front() == "\n")
+        return {ProfileStatus::Missing, {}};
+    return {ProfileStatus::Found, found.front()};
+}
+
+std::string readProfileString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::string_view fileName,
+                              std::size_t bufferSize) {
+    return ProfileTransaction(fileName).read(section, key, defaultValue, bufferSize);
+}
+
+bool writeProfileString(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value, std::string_view fileName) {
+    ProfileTransaction transaction(fileName);
+    return transaction.write(section, key, value) && transaction.commit();
+}
+
+} // namespace platform
