@@ -168,6 +168,8 @@ void SettingsFile::CloseSettings() noexcept {
 }
 
 void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window) noexcept {
+    if (!window.hasWidget())
+        return; // gone before it opened: it would save a placement it never had
     PlacementRecord p{rt::NoValue, rt::NoValue, rt::NoValue, rt::NoValue};
     p.MAXIMIZED = window.isMaximized() ? 1 : 0;
     p.MINIMIZED = window.isMinimized() ? 1 : 0;

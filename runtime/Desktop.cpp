@@ -1,5 +1,6 @@
 #include "runtime/Desktop.h"
 
+#include "runtime/GuiCall.h"
 #include "runtime/WindowHost.h"
 
 #include <QPrinter>
@@ -9,6 +10,21 @@ namespace rt {
 Desktop& Desktop::instance() {
     static Desktop desktop;
     return desktop;
+}
+
+void Desktop::addOwned(WindowHost* host) {
+    owned_.append(host);
+    changed();
+}
+
+void Desktop::removeOwned(WindowHost* host) {
+    if (owned_.removeAll(host) > 0)
+        changed();
+}
+
+void Desktop::changed() {
+    if (waiter_)
+        detail::wakeLoop(waiter_);
 }
 
 QList<WindowHost*> Desktop::ownedNewestFirst() const {

@@ -5,6 +5,7 @@
 
 #include "runtime/WindowHost.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -22,8 +23,8 @@ public:
     WindowHost* frame() const { return frame_; }
     void setFrame(WindowHost* frame) { frame_ = frame; }
 
-    void addOwned(WindowHost* host) { owned_.append(host); }
-    void removeOwned(WindowHost* host) { owned_.removeAll(host); }
+    void addOwned(WindowHost* host);
+    void removeOwned(WindowHost* host);
     // Open owned windows, the most recently opened first.
     QList<WindowHost*> ownedNewestFirst() const;
 
@@ -33,15 +34,27 @@ public:
     QPrinter& printer();
     void release(); // drops the printer before the application object goes
 
+    // The program is ending (a signal, the session): every window goes, refusing nothing.
     bool closing() const { return closing_; }
     void setClosing() { closing_ = true; }
+    // The frame is closing its windows, or the program is ending: a message box asked for now
+    // is answered at once, unseen.
+    bool frameClosing() const { return frameClosing_ || closing_; }
+    void setFrameClosing(bool on) { frameClosing_ = on; }
+
+    // Wakes `loop` (run with detail::runLoop) whenever a window opens or goes, a procedure
+    // thread ends, or a window's message box comes or goes; null stops it.
+    void setChangeWaiter(QEventLoop* loop) { waiter_ = loop; }
+    void changed();
 
 private:
     QPointer<WindowHost> frame_;
     QList<QPointer<WindowHost>> owned_;
     QPointer<QWidget> lastFocus_;
     std::unique_ptr<QPrinter> printer_;
+    QPointer<QEventLoop> waiter_;
     bool closing_ = false;
+    bool frameClosing_ = false;
 };
 
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/ProcedureThreads.h"
 
+#include "runtime/Desktop.h"
 #include "runtime/GuiCall.h"
 #include "runtime/NativeThread.h"
 #include "runtime/Runtime.h"
@@ -58,9 +59,10 @@ struct Start {
     bool released = false;
 };
 
-// Runs nothing: posted by an ending thread so that a GUI thread waiting for it wakes up.
+// Posted by an ending thread so that a GUI thread waiting for it wakes up: the shutdown's
+// processEvents() by being an event at all, the frame's closing through the desktop.
 struct WakeTask final : detail::GuiTask {
-    void run() override {}
+    void run() override { Desktop::instance().changed(); }
 };
 
 struct ReleaseTask final : detail::GuiTask {

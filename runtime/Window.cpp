@@ -76,6 +76,10 @@ Window Window::build(const WindowDef& definition, std::span<const Binding> bindi
     return window;
 }
 
+bool Window::hasWidget() const {
+    return core_ && core_->hasWidget;
+}
+
 void Window::open() {
     withHost(core_, [](WindowHost& host) { host.open(); });
 }

@@ -37,6 +37,8 @@ public:
     static Window build(const WindowDef& definition, std::span<const Binding> bindings = {});
 
     bool isBuilt() const { return core_ != nullptr; }
+    // Whether the window still has its widgets: without them it has no placement to tell.
+    bool hasWidget() const;
 
     // Opens the window: an application frame on its own, any other window owned by the frame.
     // It is shown when its event loop first waits for an event.

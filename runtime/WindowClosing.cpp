@@ -3,24 +3,52 @@
 #include "runtime/Desktop.h"
 #include "runtime/GuiCall.h"
 #include "runtime/MessageBox.h"
+#include "runtime/Runtime.h"
 
 #include <QApplication>
 #include <QEventLoop>
 
 namespace rt {
 
+namespace {
+
+// Marks the frame's closing for as long as it runs, however it ends.
+class FrameClosing {
+public:
+    explicit FrameClosing(QEventLoop& loop) {
+        Desktop::instance().setFrameClosing(true);
+        Desktop::instance().setChangeWaiter(&loop);
+    }
+    ~FrameClosing() {
+        Desktop::instance().setChangeWaiter(nullptr);
+        Desktop::instance().setFrameClosing(false);
+    }
+    FrameClosing(const FrameClosing&) = delete;
+    FrameClosing& operator=(const FrameClosing&) = delete;
+};
+
+} // namespace
+
 void WindowHost::showMessageBox(const QString& text, std::function<void()> closed) {
-    core_->blocked = true;
-    emit blockedChanged();
+    // While the program is closing nobody would be there to answer: it counts as OK at once.
+    if (Desktop::instance().frameClosing()) {
+        closed();
+        return;
+    }
+    setBlocked(true);
     QPointer<WindowHost> self(this);
     auto* box = new MessageBox(text, top_, [self, closed = std::move(closed)] {
-        if (self) {
-            self->core_->blocked = false;
-            emit self->blockedChanged();
-        }
+        if (self)
+            self->setBlocked(false);
         closed();
     });
     box->show();
+}
+
+void WindowHost::setBlocked(bool on) {
+    core_->blocked = on;
+    emit blockedChanged();
+    Desktop::instance().changed();
 }
 
 bool WindowHost::closeRequestGranted() {
@@ -28,9 +56,15 @@ bool WindowHost::closeRequestGranted() {
 }
 
 bool WindowHost::closeOwnedWindows() {
+    Desktop& desktop = Desktop::instance();
+    QEventLoop changes; // woken by every window opened or gone, box, and thread ended
+    const FrameClosing closing(changes);
     for (;;) {
-        const QList<WindowHost*> open = Desktop::instance().ownedNewestFirst();
-        if (open.isEmpty())
+        const QList<WindowHost*> open = desktop.ownedNewestFirst();
+        // A procedure started just before the close may not have opened its window yet, and
+        // one whose window has gone may still be saving: the frame waits for every one.
+        const int running = runningProcedures();
+        if (open.isEmpty() && running == 0)
             return true;
         WindowHost* target = nullptr;
         for (WindowHost* host : open)
@@ -39,8 +73,12 @@ bool WindowHost::closeOwnedWindows() {
                 break;
             }
         if (!target) {
-            QApplication::beep();
-            return false;
+            if (running <= open.size()) {
+                QApplication::beep(); // every window left waits for its box
+                return false;
+            }
+            detail::runLoop(changes);
+            continue;
         }
         // Wait for the window to close on its own thread, running the GUI meanwhile.
         QPointer<WindowHost> guard(target);

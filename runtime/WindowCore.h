@@ -21,6 +21,8 @@ struct WindowCore {
     EventQueue queue;
     // Set while a modal box of the window's own is up (read by the frame's closing).
     std::atomic<bool> blocked{false};
+    // While the window's widgets exist (they may go with the frame before the window opens).
+    std::atomic<bool> hasWidget{false};
     QPointer<WindowHost> host; // GUI thread only
 
     std::uint8_t* variableOf(int control) const {

@@ -12,8 +12,11 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Close:
         // Every close request goes through the window's procedure; only it closes the window.
+        // A window under its own message box takes no input, so a request meanwhile is dropped
+        // rather than kept for when the box has gone.
         event->ignore();
-        report(Event::CloseWindow);
+        if (!core_->blocked)
+            report(Event::CloseWindow);
         return true;
     case QEvent::StatusTip:
         if (statusTip_)

@@ -29,6 +29,8 @@ void WindowHost::build() {
         buildOwned();
     top_->setWindowTitle(uiText(def_.caption));
     top_->installEventFilter(this);
+    core_->hasWidget = true;
+    connect(top_, &QObject::destroyed, this, [core = core_] { core->hasWidget = false; });
     if (def_.x != NoValue || def_.y != NoValue)
         setPosition(def_.x, def_.y);
 }

@@ -111,6 +111,7 @@ private:
     void placeDefault();
     QSize clientPixels() const;
     bool closeOwnedWindows();
+    void setBlocked(bool on);
 
     std::shared_ptr<WindowCore> core_;
     const WindowDef& def_;

@@ -6,6 +6,8 @@
 #include "app/Program.h"
 #include "app/SettingsFile.h"
 #include "runtime/Window.h"
+#include "runtime/WindowCore.h"
+#include "runtime/WindowHost.h"
 #include "windows/ChangeTabs.h"
 #include "windows/Main.h"
 
@@ -108,6 +110,16 @@ private slots:
         QCOMPARE(layout(), QStringList{keys});
         QCOMPARE(value("W", "Maximize"), QString(maximized ? "Yes" : "No"));
         QCOMPARE(value("W", "Minimize"), QString(minimized ? "Yes" : "No"));
+    }
+
+    void aWindowWithoutWidgetsSavesNothing() {
+        // Its widgets went with the frame before it opened: the remembered place stays.
+        const QByteArray remembered = "[W]\nMaximize=No\nMinimize=No\nXPos=100\nYPos=80\n";
+        writeSettings(remembered);
+        OpenWindow w(windows::ChangeTabsDefinition());
+        delete w.window.core()->host->widget();
+        app::Settings().SavePlacement("W", w.window);
+        QCOMPARE(harness::settingsText().toUtf8(), remembered);
     }
 
     void restore_data() {

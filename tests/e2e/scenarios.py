@@ -331,6 +331,66 @@ class Scenario(unittest.TestCase):
                          [f'quorvane: display "{display}" has no such screen'])
         self.assertFalse(os.path.exists(xdesk.settings_path(self.config)))
 
+    @keeps_evidence
+    def test_14_a_window_chosen_just_before_the_close(self):
+        # "Changing Tabs" and E&xit in one burst of keys, all of them typed before the program
+        # handles the first: the new window is closed before the frame saves, or it never
+        # opens; nothing is written after the file closed.
+        for n in range(1, 6):
+            with self.subTest(round=n):
+                config = os.path.join(self.dir, f"config-{n}")
+                program, frame = self.start(config)
+                xdesk.activate(frame)
+                xdesk.burst("alt", "Return", "alt+f", "x")
+                self.assertEqual(program.exit_code(), 0)
+                names = [name for name, _ in self.settings(config)]
+                self.assertIn(names, (["ChangeTabs", "Main", "__Dont_Touch_Me__"],
+                                      ["Main", "__Dont_Touch_Me__"]))
+
+    @keeps_evidence
+    def test_15_a_message_box_asked_for_during_the_close(self):
+        # The frame is still closing the many newer windows when the call procedures window
+        # asks for a box: it is answered at once and never blocks the close.
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        xdesk.activate(call)
+        xdesk.key("Tab")  # into the second list, nothing chosen yet
+        count = 40
+        for _ in range(count):
+            xdesk.activate(frame)
+            xdesk.burst("alt", "Return")
+            # The new window takes the focus once it is up; the next choice waits for that.
+            wait_for("a new tabs window with the focus",
+                     lambda: xdesk.focused_window() not in (frame.id, call.id, None))
+        xdesk.activate(call)
+        xdesk.close_boxes([frame])
+        wait_for("the close to begin", lambda: len(program.windows()) < count + 2,
+                 interval=0.002)
+        xdesk.key("Down")  # " Configure QVR": a message box
+        self.assertEqual(program.exit_code(), 0)
+        self.assertEqual([name for name, _ in self.settings()],
+                         ["ChangeTabs", "CallingProcedures", "Main", "__Dont_Touch_Me__"])
+
+    @keeps_evidence
+    def test_16_a_close_request_under_a_box_is_dropped(self):
+        # The window takes no input while its box is up: a close request meanwhile is not kept
+        # for when the box has gone.
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        xdesk.close_boxes([call])
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        # Handled after anything the closing request could have started.
+        tabs = self.open_window(program, frame, TABS)
+        self.assertTrue(xdesk.exists(call), "the window after its box closed")
+        xdesk.activate(call)
+        xdesk.key("Escape")
+        program.gone(call)
+        self.exit_program(program, frame)
+        self.assertFalse(xdesk.exists(tabs))
+
     @unittest.skipUnless(os.environ.get("QUORVANE_TEST_WM") == "icewm",
                          "openbox ignores the Motif hints")
     @keeps_evidence

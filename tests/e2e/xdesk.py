@@ -139,6 +139,12 @@ def key(*keys):
     run("xdotool", "key", "--delay", "40", *keys)
 
 
+def burst(*keys):
+    """Types keys with no delay: the X server takes them all before any client can react, so
+    they all reach the window that has the focus now."""
+    run("xdotool", "key", "--delay", "0", *keys)
+
+
 def click(win, x, y):
     """A left click at (x, y) of the window's client area."""
     run("xdotool", "mousemove", "--window", str(win.id), str(x), str(y), "click", "1")
