@@ -76,7 +76,7 @@ Window Window::build(const WindowDef& definition, std::span<const Binding> bindi
     return window;
 }
 
-bool Window::hasWidget() const {
+bool Window::hasWidget() const noexcept {
     return core_ && core_->hasWidget;
 }
 

@@ -38,7 +38,7 @@ public:
 
     bool isBuilt() const { return core_ != nullptr; }
     // Whether the window still has its widgets: without them it has no placement to tell.
-    bool hasWidget() const;
+    bool hasWidget() const noexcept;
 
     // Opens the window: an application frame on its own, any other window owned by the frame.
     // It is shown when its event loop first waits for an event.
