@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -116,6 +119,55 @@ private slots:
         QVERIFY(QFileInfo(dragStore()).isDir());
         QVERIFY(harness::settingsText().contains("[Main]"));
         app::Settings().OpenSettings("Quorvane.INI");
+    }
+
+    void fileTooLargeForMemory() {
+        // The real program with an address-space cap that a 120 MB settings file does not fit
+        // under: it restores nothing, writes nothing to that file, and runs and ends as usual.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir(home.path()).mkpath("quorvane"));
+        const QString settings = home.filePath("quorvane/Quorvane.INI");
+        const QString drag = home.filePath("quorvane/Desktop.INI");
+        {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Main]\nMaximize=Yes\nMinimize=No\n[__Dont_Touch_Me__]\nSectors=1\n"
+                       "Sectors_1=a,b,c\n[Big]\n");
+            QByteArray lines;
+            for (int i = 0; i < 100000; ++i)
+                lines += "key" + QByteArray::number(i) + "=value\n";
+            while (file.size() < 120 << 20)
+                file.write(lines);
+        }
+        const std::int64_t before = modifiedNs(settings);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home.path());
+        program.setProcessEnvironment(env);
+        program.setChildProcessModifier([] {
+            const rlimit cap{160u << 20, 160u << 20};
+            ::setrlimit(RLIMIT_AS, &cap);
+        });
+        program.start(QUORVANE_BINARY, {});
+        QVERIFY(program.waitForStarted());
+        // Dragging goes off once the settings file has been opened.
+        const auto dragIs = [&](const char* value) {
+            QFile file(drag);
+            return file.open(QIODevice::ReadOnly) &&
+                   file.readAll().contains(QByteArray("DragFullWindows=") + value);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(dragIs("0") || program.state() != QProcess::Running, 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGTERM); // closes like File > Exit
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!program.readAllStandardError().contains("terminate"), "an exception escaped");
+        QVERIFY(dragIs("1"));
+        QCOMPARE(modifiedNs(settings), before);
     }
 
     void windowSystemMissing_data() {

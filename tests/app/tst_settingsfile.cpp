@@ -245,8 +245,15 @@ private slots:
                      entries[i]);
     }
 
+    void hugeCountIsBounded_data() {
+        QTest::addColumn<QByteArray>("count");
+        QTest::newRow("one above the bound") << QByteArray("10001");
+        QTest::newRow("largest 32-bit count") << QByteArray("2147483647");
+        QTest::newRow("beyond 32 bits") << QByteArray("99999999999");
+    }
     void hugeCountIsBounded() {
-        QByteArray file("[__Dont_Touch_Me__]\nSectors=2147483647\n");
+        QFETCH(QByteArray, count);
+        QByteArray file("[__Dont_Touch_Me__]\nSectors=" + count + "\n");
         for (int i = 1; i <= app::SettingsFile::MaxSectors + 5; ++i)
             file += QByteArray("Sectors_") + QByteArray::number(i) + "=f,i,t\n";
         writeSettings(file);
@@ -254,8 +261,22 @@ private slots:
         settings.OpenSettings("Quorvane.INI");
         QCOMPARE(int(settings.SECTORS->size()), app::SettingsFile::MaxSectors);
         settings.CloseSettings();
-        // Nothing the file held is lost, the count included.
+        // Nothing the file held is lost, the count included, as the text it was.
         QCOMPARE(harness::settingsText().toUtf8(), file);
+    }
+
+    void missingEntriesAreWrittenBack() {
+        QByteArray file("[__Dont_Touch_Me__]\nSectors=3000\n");
+        writeSettings(file);
+        app::SettingsFile settings;
+        settings.OpenSettings("Quorvane.INI");
+        settings.CloseSettings();
+        // Every missing entry key written back, in order, in one rewrite of the file.
+        QByteArray expected = file;
+        for (int i = 1; i <= 3000; ++i)
+            expected +=
+                "Sectors_" + QByteArray::number(i) + "=---Unknown---,---Unknown---,---Unknown---\n";
+        QCOMPARE(harness::settingsText().toUtf8(), expected);
     }
 
     void fieldsAndIntegers_data() {

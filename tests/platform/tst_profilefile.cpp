@@ -47,6 +47,14 @@ void writeRaw(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// A UTF-16LE file with its mark, as Windows editors save one.
+QByteArray utf16(const char16_t* text) {
+    QByteArray bytes("\xFF\xFE");
+    for (; *text; ++text)
+        bytes += QByteArray(reinterpret_cast<const char*>(text), 2);
+    return bytes;
+}
+
 struct stat statOf(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
@@ -107,10 +115,14 @@ private slots:
 
     void read_data();
     void read();
+    void readsAsWindows_data();
+    void readsAsWindows();
     void write_data();
     void write();
     void unusablePath_data();
     void unusablePath();
+    void userFiles_data();
+    void userFiles();
     void readOnlyDirectory();
     void profileDirectory_data();
     void profileDirectory();
@@ -247,6 +259,100 @@ void ProfileFileTest::read() {
     QCOMPARE(QByteArray::fromStdString(got), expected);
 }
 
+// What GetPrivateProfileStringA answers for these files, taken from the real functions (under
+// Wine). One deliberate difference: a UTF-16 file's text comes back as UTF-8, the system's
+// code page here, where Windows gives its ANSI code page.
+void ProfileFileTest::readsAsWindows_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("defaultValue");
+    QTest::addColumn<int>("bufferSize");
+    QTest::addColumn<QByteArray>("expected");
+
+    const int full = int(ProfileBufferSize);
+    const QByteArray twoSections("[A]\nk=1\n%[b]\nk=2\n");
+    const auto before = [&](const char* blank) {
+        return QByteArray(twoSections).replace('%', blank);
+    };
+    QTest::newRow("^Z before a header") << before("\x1A") << QByteArray("b") << QByteArray("k")
+                                        << QByteArray("d") << full << QByteArray("2");
+    QTest::newRow("form feed before a header") << before("\f") << QByteArray("b") << QByteArray("k")
+                                               << QByteArray("d") << full << QByteArray("2");
+    QTest::newRow("vertical tab before a header")
+        << before("\v") << QByteArray("b") << QByteArray("k") << QByteArray("d") << full
+        << QByteArray("2");
+    QTest::newRow("every blank around names and values")
+        << QByteArray("[\x1A"
+                      "A\f]\n\x1Ak\v=\f 2\t\x1A\x1A\n")
+        << QByteArray("A") << QByteArray("k") << QByteArray("d") << full << QByteArray("2");
+    QTest::newRow("blanks around the names asked for")
+        << QByteArray("[A]\nk=1\n") << QByteArray(" A\v") << QByteArray(" k\x1A") << QByteArray("d")
+        << full << QByteArray("1");
+    QTest::newRow("blanks inside a value stay")
+        << QByteArray("[A]\n k = v  w \n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("v  w");
+    QTest::newRow("quotes inside the blanks go")
+        << QByteArray("[A]\nk= \"v\"\v\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("v");
+    QTest::newRow("a bracketless line is no header")
+        << QByteArray("[B]\n[A\nk=1\n") << QByteArray("B") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("1");
+    QTest::newRow("text after the bracket")
+        << QByteArray("  [A] ;note\nk=1\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("1");
+    QTest::newRow("UTF-16LE") << utf16(u"[A]\nk=1\n") << QByteArray("A") << QByteArray("k")
+                              << QByteArray("d") << full << QByteArray("1");
+    QTest::newRow("UTF-16LE, CRLF, accented")
+        << utf16(u"[A]\r\nk=\u00e9\r\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("\xC3\xA9");
+    QTest::newRow("cut keeps the last byte that fits")
+        << QByteArray("[A]\nk=12\xC3\xA9\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 4 << QByteArray("12\xC3");
+    QTest::newRow("cut after the quotes go")
+        << QByteArray("[A]\nk=\"abcdef\"\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 4 << QByteArray("abc");
+    QTest::newRow("buffer of one") << QByteArray("[A]\nk=1\n") << QByteArray("A") << QByteArray("k")
+                                   << QByteArray("d") << 1 << QByteArray("");
+
+    // Defaults lose their trailing spaces, then one pair of enclosing quotes; nothing else.
+    const struct {
+        const char* name;
+        QByteArray given, read;
+        int bufferSize;
+    } defaults[] = {
+        {"default: trailing spaces go", "  d  ", "  d", full},
+        {"default: double quotes go", "\"d\"", "d", full},
+        {"default: single quotes go", "'d'", "d", full},
+        {"default: quotes inside spaces go", "\"d\"  ", "d", full},
+        {"default: a lone quote stays", "\"d", "\"d", full},
+        {"default: unmatched quotes stay", "\"d'", "\"d'", full},
+        {"default: other trailing blanks stay", "d\t\v", "d\t\v", full},
+        {"default: quotes before a tab stay", "\"d\" \t", "\"d\" \t", full},
+        {"default: empty quotes", "\"\"", "", full},
+        {"default: one quote", "\"", "\"", full},
+        {"default: cut after the quotes go", "\"abcdef\"", "abc", 4},
+        {"default: cut keeps the last byte that fits", "12\xC3\xA9", "12\xC3", 4},
+    };
+    for (const auto& d : defaults)
+        QTest::newRow(d.name) << QByteArray("[A]\nk=1\n") << QByteArray("A") << QByteArray("x")
+                              << d.given << d.bufferSize << d.read;
+}
+
+void ProfileFileTest::readsAsWindows() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, defaultValue);
+    QFETCH(int, bufferSize);
+    QFETCH(QByteArray, expected);
+
+    writeRaw(file(), contents);
+    const std::string got = readProfileString(sv(section), sv(key), sv(defaultValue), str(file()),
+                                              static_cast<std::size_t>(bufferSize));
+    QCOMPARE(QByteArray::fromStdString(got), expected);
+}
+
 void ProfileFileTest::write_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("section");
@@ -318,6 +424,28 @@ void ProfileFileTest::write_data() {
         << QByteArray("[A]\nk=\"'q'\"\n");
     QTest::newRow("empty value") << QByteArray("[A]\nk=1\n") << QByteArray("A") << QByteArray("k")
                                  << QByteArray("") << true << QByteArray("[A]\nk=\n");
+
+    // Written where Windows reads them, in the file's own encoding.
+    QTest::newRow("^Z before a header: the section is found")
+        << QByteArray("[A]\nk=1\n\x1A[b]\nk=2\n") << QByteArray("b") << QByteArray("k")
+        << QByteArray("3") << true << QByteArray("[A]\nk=1\n\x1A[b]\nk=3\n");
+    QTest::newRow("a bracketless line is no header")
+        << QByteArray("[A\nk=1\n") << QByteArray("A") << QByteArray("k") << QByteArray("3") << true
+        << QByteArray("[A\nk=1\n[A]\nk=3\n");
+    const QByteArray wide = utf16(u"[A]\r\nk=1\r\n");
+    QTest::newRow("UTF-16LE stays UTF-16LE") << wide << QByteArray("A") << QByteArray("k")
+                                             << QByteArray("2") << true << utf16(u"[A]\r\nk=2\r\n");
+    QTest::newRow("UTF-16LE: a new accented key")
+        << wide << QByteArray("A") << QByteArray("j") << QByteArray("\xC3\xA9") << true
+        << utf16(u"[A]\r\nk=1\r\nj=\u00e9\r\n");
+    QTest::newRow("UTF-16LE: a new section")
+        << wide << QByteArray("B") << QByteArray("j") << QByteArray("x") << true
+        << utf16(u"[A]\r\nk=1\r\n[B]\r\nj=x\r\n");
+    QTest::newRow("UTF-16LE: an odd last byte stays")
+        << wide + "!" << QByteArray("A") << QByteArray("k") << QByteArray("2") << true
+        << utf16(u"[A]\r\nk=2\r\n") + "!";
+    QTest::newRow("UTF-16LE: bytes that are no UTF-8 are refused")
+        << wide << QByteArray("A") << QByteArray("k") << QByteArray("\xE9") << false << wide;
 
     // Removal.
     QTest::newRow("remove") << QByteArray("[A]\nk=1\nj=2\n") << QByteArray("A") << QByteArray("K")
@@ -444,6 +572,68 @@ void ProfileFileTest::unusablePath() {
     QVERIFY(!writeProfileString("A", "k", "2", p));
     if (kind == "noparent")
         QVERIFY(!QFileInfo::exists(dir_->filePath("no"))); // explicit paths get no directories
+}
+
+// Files the user owns stay theirs: a link stays a link and its target gets the change, a
+// read-only file is not replaced, a file named like one of our temporaries is left alone.
+void ProfileFileTest::userFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << "link";
+    QTest::newRow("chain of links, absolute") << "chain";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("user file named like a temporary") << "lookalike";
+}
+
+void ProfileFileTest::userFiles() {
+    QFETCH(QString, kind);
+    const QByteArray before("; mine\n[A]\nk=1\n");
+    QVERIFY(QDir(dir_->path()).mkdir("real"));
+    const QString target = dir_->filePath(kind == "dangling" ? "real/new.ini" : "real/mine.ini");
+    const QString lookalike = file() + ".tmp-abc123";
+    QString reached = file();
+    if (kind == "link" || kind == "chain" || kind == "dangling") {
+        if (kind != "dangling")
+            writeRaw(target, before);
+        if (kind == "chain") {
+            QVERIFY(QFile::link(target, dir_->filePath("middle.ini")));
+            QCOMPARE(::symlink("middle.ini", QFile::encodeName(file()).constData()), 0);
+        } else {
+            const QString relative = kind == "dangling" ? "real/new.ini" : "real/mine.ini";
+            QCOMPARE(::symlink(QFile::encodeName(relative).constData(),
+                               QFile::encodeName(file()).constData()),
+                     0);
+        }
+        reached = target;
+    } else {
+        writeRaw(file(), before);
+        if (kind == "readonly")
+            QCOMPARE(::chmod(QFile::encodeName(file()).constData(), 0444), 0);
+        if (kind == "lookalike")
+            writeRaw(lookalike, "not a temporary\n");
+    }
+    const std::string path = str(file());
+
+    const bool stored = writeProfileString("A", "k", "2", path);
+    if (kind == "readonly") {
+        QVERIFY(!stored);
+        QCOMPARE(readRaw(file()), before);
+        QCOMPARE(modeOf(file()), mode_t(0444));
+        QCOMPARE(readProfileString("A", "k", "", path), std::string("1"));
+        return;
+    }
+    QVERIFY(stored);
+    QVERIFY(writeProfileString("A", "j", "3", path)); // and once more over our own write
+    const QByteArray after =
+        kind == "dangling" ? QByteArray("[A]\nk=2\nj=3\n") : QByteArray("; mine\n[A]\nk=2\nj=3\n");
+    QCOMPARE(readRaw(reached), after);
+    QCOMPARE(readProfileString("A", "j", "", path), std::string("3"));
+    if (reached != file()) {
+        QVERIFY(QFileInfo(file()).isSymLink());
+        QVERIFY(QDir(dir_->filePath("real")).entryList(QDir::Files | QDir::Hidden).size() == 1);
+    }
+    if (kind == "lookalike")
+        QCOMPARE(readRaw(lookalike), QByteArray("not a temporary\n"));
 }
 
 void ProfileFileTest::readOnlyDirectory() {
