@@ -1,18 +1,9 @@
 #include "app/ErrorManager.h"
 
+#include "app/Text.h"
 #include "runtime/Runtime.h"
 
 namespace app {
-
-namespace {
-
-std::string_view withoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
 
 void ErrorManager::InitializeErrorManager(ErrorStatus& status) {
     std::lock_guard lock(CRITSECT);

@@ -27,13 +27,6 @@ struct ErrorText {
 
 class ErrorManager {
 public:
-    std::recursive_mutex CRITSECT;
-    ErrorStatus* STATUS = nullptr;
-    std::unique_ptr<std::vector<ProcNameEntry>> PROCNAMES;
-    std::unique_ptr<std::vector<ErrorText>> ERRORS;     // table of error texts
-    std::unique_ptr<std::vector<ErrorStatus>> HISTORY;  // errors reported so far
-    std::unique_ptr<std::vector<std::string>> ERRORLOG; // the error log
-
     void InitializeErrorManager(ErrorStatus& status);
     void PushProcedureName(std::string_view name);
     void PopProcedureName();
@@ -46,6 +39,14 @@ public:
 
 private:
     const ProcNameEntry* NewestEntryOfThisThread() const;
+
+    // Shared by all threads: only the operations above reach them, each under CRITSECT.
+    std::recursive_mutex CRITSECT;
+    ErrorStatus* STATUS = nullptr;
+    std::unique_ptr<std::vector<ProcNameEntry>> PROCNAMES;
+    std::unique_ptr<std::vector<ErrorText>> ERRORS;     // table of error texts
+    std::unique_ptr<std::vector<ErrorStatus>> HISTORY;  // errors reported so far
+    std::unique_ptr<std::vector<std::string>> ERRORLOG; // the error log
 };
 
 } // namespace app

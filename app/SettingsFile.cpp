@@ -1,5 +1,6 @@
 #include "app/SettingsFile.h"
 
+#include "app/Text.h"
 #include "platform/ProfileFile.h"
 #include "runtime/Definition.h"
 #include "runtime/Window.h"
@@ -18,12 +19,6 @@ constexpr std::string_view NoValueText = "-2147483648";
 
 std::string cut(std::string_view text, std::size_t length) {
     return std::string(text.substr(0, length));
-}
-
-std::string_view withoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 std::string sectorKey(std::int32_t i) {

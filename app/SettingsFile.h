@@ -42,10 +42,6 @@ struct PlacementRecord {
 
 class SettingsFile {
 public:
-    std::string FILENAME;
-    std::unique_ptr<std::vector<SectorEntry>> SECTORS;
-    std::recursive_mutex CRITSECT;
-
     // A hand-edited "Sectors" count above this reads only the first MaxSectors entries; the
     // count itself and the entries above it are written back unchanged.
     static constexpr std::int32_t MaxSectors = 10000;
@@ -65,7 +61,19 @@ public:
                     std::string_view value) noexcept;
     void DeleteValue(std::string_view section, std::string_view key) noexcept;
 
+    // Entries in the settings manager's list; 0 while it has none (before OpenSettings, after
+    // CloseSettings).
+    std::size_t SectorCount() noexcept {
+        std::lock_guard lock(CRITSECT);
+        return SECTORS ? SECTORS->size() : 0;
+    }
+
 private:
+    // Shared by all threads: only the operations above reach them, each under CRITSECT.
+    std::string FILENAME;
+    std::unique_ptr<std::vector<SectorEntry>> SECTORS;
+    std::recursive_mutex CRITSECT;
+
     class Hold;
     platform::ProfileTransaction& transaction();
 

@@ -19,10 +19,10 @@ Verdict WindowController::Initialize() {
     ORIGINALREQUEST = REQUEST;
     CL = std::make_unique<std::vector<ComponentEntry>>();
     BUTTONS = std::make_unique<std::vector<ButtonEntry>>();
-    INSERTACTION = 2;
-    DELETEACTION = 2;
-    CHANGEACTION = 2;
-    CANCELACTION = 3;
+    INSERTACTION = InitialRecordAction;
+    DELETEACTION = InitialRecordAction;
+    CHANGEACTION = InitialRecordAction;
+    CANCELACTION = InitialCancelAction;
     AUTOTOOLBAR = 1;
     AUTOREFRESH = 1;
     OWNERWINDOW = nullptr;
@@ -143,7 +143,9 @@ Verdict WindowController::OnNewSelection() {
 }
 
 void WindowController::Refresh(std::uint8_t force) {
-    if (!MYWINDOW || MYWINDOW->acceptAllPending())
+    // A window in the runtime's accept-all pass would not be redisplayed; the runtime never
+    // runs one, so there is nothing to ask.
+    if (!MYWINDOW)
         return;
     force = static_cast<std::uint8_t>(force + FORCEDRESET);
     FORCEDRESET = 0;
@@ -238,10 +240,10 @@ void WindowController::UpdateBuffers() {
             entry.WC->UpdateBuffers();
 }
 
-void WindowController::SetControlDisabled(ControlNumber control, Flag /*disabled*/) {
-    // No form control of this program is ever disabled by the framework.
-    if (control == 0)
+void WindowController::SetControlDisabled(ControlNumber control, Flag disabled) {
+    if (control == 0 || !MYWINDOW)
         return;
+    MYWINDOW->setEnabled(control, !disabled);
 }
 
 Verdict WindowController::Shutdown() {

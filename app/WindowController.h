@@ -96,6 +96,11 @@ public:
     static constexpr std::uint8_t InitedShown = 1; // shown and refreshed once
     static constexpr std::uint8_t InitedSized = 2; // first resize seen
 
+    // A form's actions as Initialize sets them: after an insert, a change or a delete, and on
+    // cancel. No window here is a form, so no code reads them.
+    static constexpr std::uint8_t InitialRecordAction = 2;
+    static constexpr std::uint8_t InitialCancelAction = 3;
+
     // Virtual operations, in slot order.
     virtual void ProcessEvents();
     virtual Verdict Initialize();

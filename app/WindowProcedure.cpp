@@ -4,13 +4,14 @@
 
 namespace app {
 
-void EnterProcedure(WindowController& controller, std::string_view procedure) {
+Verdict InitializeProcedure(WindowController& controller, const ProcedureLink& link,
+                            std::string_view procedure, ControlNumber firstField,
+                            void (*setUp)(rt::Window& window)) {
     ErrorMgr().PushProcedureName(procedure);
     controller.REQUEST = ThreadRequest();
-}
-
-void PrepareProcedure(WindowController& controller, const ProcedureLink& link,
-                      ControlNumber firstField) {
+    const Verdict verdict = controller.WindowController::Initialize();
+    if (verdict != VerdictGoOn)
+        return verdict;
     controller.FIRSTFIELD = firstField;
     controller.VCRREQUEST = &ThreadVcrRequest();
     controller.ERRORS = &ErrorMgr();
@@ -18,19 +19,22 @@ void PrepareProcedure(WindowController& controller, const ProcedureLink& link,
     ThreadRequest() = 0;
     ThreadResponse() = 0;
     controller.OpenManagedWindow(*link.window, nullptr);
-}
-
-void FinishInitialize(WindowController& controller, const ProcedureLink& link,
-                      std::string_view procedure) {
+    if (setUp)
+        setUp(*link.window);
     Settings().RestorePlacement(procedure, *link.window);
     controller.ArmAlertKeys();
+    return VerdictGoOn;
 }
 
-void LeaveProcedure(WindowController& controller, const ProcedureLink& link,
-                    std::string_view procedure) {
+Verdict ShutdownProcedure(WindowController& controller, const ProcedureLink& link,
+                          std::string_view procedure) {
+    const Verdict verdict = controller.WindowController::Shutdown();
+    if (verdict != VerdictGoOn)
+        return verdict;
     if (controller.OPENED)
         Settings().SavePlacement(procedure, *link.window);
     ErrorMgr().PopProcedureName();
+    return VerdictGoOn;
 }
 
 } // namespace app

@@ -1,8 +1,7 @@
 #pragma once
 
-// The body every window procedure runs, and the steps of Initialize and Shutdown that all
-// windows share. A window's controller calls these around the base operations, so that each
-// override reads like its lifecycle: enter, base, prepare, own set-up, finish.
+// The body every window procedure runs, and the Initialize and Shutdown that all windows share,
+// so that a window's overrides only name its procedure (and its own set-up, if it has one).
 
 #include "app/ThreadValues.h"
 #include "app/ToolbarManager.h"
@@ -21,18 +20,18 @@ struct ProcedureLink {
     ToolbarManager* toolbar = nullptr;
 };
 
-// Initialize before the base: push the procedure name, take the thread's request.
-void EnterProcedure(WindowController& controller, std::string_view procedure);
-// Initialize after the base: first field, navigation request, error manager, toolbar, clear
-// the thread's request and response, open the window.
-void PrepareProcedure(WindowController& controller, const ProcedureLink& link,
-                      ControlNumber firstField);
-// Initialize after the window's own set-up: restore the placement, arm the alert keys.
-void FinishInitialize(WindowController& controller, const ProcedureLink& link,
-                      std::string_view procedure);
-// Shutdown after the base: save the placement while the window is still open, pop the name.
-void LeaveProcedure(WindowController& controller, const ProcedureLink& link,
-                    std::string_view procedure);
+// Initialize as every window runs it: push the procedure name and take the thread's request;
+// the base Initialize (whose answer other than VerdictGoOn is returned at once); first field,
+// navigation request, error manager, toolbar, clear the thread's request and response, open the
+// window; the window's own set-up, if any; restore the placement, arm the alert keys.
+Verdict InitializeProcedure(WindowController& controller, const ProcedureLink& link,
+                            std::string_view procedure, ControlNumber firstField,
+                            void (*setUp)(rt::Window& window) = nullptr);
+// Shutdown as every window runs it: the base Shutdown first (whose answer other than
+// VerdictGoOn is returned at once); then save the placement while the window is still open,
+// and pop the procedure name.
+Verdict ShutdownProcedure(WindowController& controller, const ProcedureLink& link,
+                          std::string_view procedure);
 
 // Builds the window, runs the controller's lifecycle, stores the response, destroys the
 // controller, then closes the window. `extra` goes to the controller's constructor.

@@ -79,7 +79,6 @@ void Placement(benchmark::State& state) {
         settings.SavePlacement("Main", *window);
         settings.RestorePlacement("Main", *window);
     }
-    settings.SECTORS.reset(); // nothing to write back
     state.counters["file_bytes"] = static_cast<double>(size);
 }
 
@@ -95,7 +94,7 @@ void OpenSettings(benchmark::State& state) {
     for (auto _ : state) {
         app::SettingsFile settings;
         settings.OpenSettings(path);
-        if (settings.SECTORS->size() != SectorEntries)
+        if (settings.SectorCount() != static_cast<std::size_t>(SectorEntries))
             state.SkipWithError("the list was not read whole");
     }
 }

@@ -6,6 +6,16 @@
 
 namespace rt {
 
+namespace {
+
+// The headings start this far in from either edge of the sheet, as a tab widget's do.
+constexpr int HeadingInset = 2;
+// The page frame's top edge runs this far up under the headings, so that the current heading
+// opens into its page.
+constexpr int HeadingOverlap = 2;
+
+} // namespace
+
 TabSheet::TabSheet(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
     bar_->setDrawBase(false);
     bar_->setFocusPolicy(Qt::TabFocus);
@@ -62,13 +72,14 @@ void TabSheet::setNoSheet(bool on) {
 QRect TabSheet::pageRect() const {
     QRect page = rect();
     if (!wizard_)
-        page.setTop(bar_->height() - 2);
+        page.setTop(bar_->height() - HeadingOverlap);
     return page;
 }
 
 void TabSheet::layoutBar() {
     const QSize hint = bar_->sizeHint();
-    bar_->setGeometry(2, 0, qMin(hint.width(), width() - 4), hint.height());
+    bar_->setGeometry(HeadingInset, 0, qMin(hint.width(), width() - 2 * HeadingInset),
+                      hint.height());
 }
 
 void TabSheet::resizeEvent(QResizeEvent*) {

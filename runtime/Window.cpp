@@ -173,6 +173,10 @@ void Window::select(int control) {
     withHost(core_, [control](WindowHost& host) { host.select(control); });
 }
 
+void Window::setEnabled(int control, bool on) {
+    withHost(core_, [=](WindowHost& host) { host.setEnabled(control, on); });
+}
+
 void Window::display() {
     if (!core_ || core_->bindings.empty())
         return;

@@ -55,7 +55,6 @@ public:
     int field() const;    // control of the current event, 0 for the window
     int accepted() const; // control of the current accepted event, else 0
     void post(Event event, int control = 0);
-    bool acceptAllPending() const { return false; }
 
     // Controls.
     ControlKind controlKind(int control) const;
@@ -63,7 +62,8 @@ public:
     int property(int control, int property) const;
     void setProperty(int control, int property, int value);
     void select(int control);
-    void display(); // redisplays every control from its bound variable
+    void setEnabled(int control, bool on); // a disabled control takes no input and no focus
+    void display();                        // redisplays every control from its bound variable
     void messageBox(std::string_view text);
 
     // Placement, in dialog units of the window's font. A position is the outer frame's
@@ -79,9 +79,6 @@ public:
     void setMinimized(bool on);
     void setPosition(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
     void setSize(std::int32_t width, std::int32_t height);
-
-    // The GUI-side state shared with the widgets (tests and the runtime only).
-    WindowCore* core() const { return core_.get(); }
 
 private:
     std::shared_ptr<WindowCore> core_;

@@ -90,6 +90,20 @@ void WindowHost::select(int control) {
     }
 }
 
+void WindowHost::setEnabled(int control, bool on) {
+    if (control < 1 || control > static_cast<int>(controls_.size()))
+        return;
+    const Control& c = controls_[control - 1];
+    if (c.widget) {
+        c.widget->setEnabled(on);
+        return;
+    }
+    // A tab has no widget of its own: its heading on the sheet stands for it.
+    if (c.def->kind == ControlKind::Tab && c.tab > 0)
+        if (auto* sheet = qobject_cast<TabSheet*>(controlWidget(c.sheet)))
+            sheet->tabBar()->setTabEnabled(c.tab - 1, on);
+}
+
 void WindowHost::display(const std::vector<std::pair<int, std::uint8_t>>& values) {
     displaying_ = true;
     for (const auto& [control, value] : values)

@@ -68,6 +68,7 @@ public:
     int property(int control, int property) const;
     void setProperty(int control, int property, int value);
     void select(int control);
+    void setEnabled(int control, bool on);
     void display(const std::vector<std::pair<int, std::uint8_t>>& values);
     void showMessageBox(const QString& text, std::function<void()> closed);
 

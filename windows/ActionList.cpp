@@ -6,25 +6,24 @@
 
 namespace windows {
 
+namespace {
+
+constexpr app::ControlNumber FirstField = 3; // ?STRING4 takes no focus: it lands in ?LIST1
+
+// Never shown with headings: only the current tab's text stands on the window.
+void hideSheet(rt::Window& window) {
+    window.setProperty(ActionSheet, rt::Prop::Wizard, 1);
+    window.setProperty(ActionSheet, rt::Prop::NoSheet, 1);
+}
+
+} // namespace
+
 app::Verdict ActionListController::Initialize() {
-    app::EnterProcedure(*this, procedure_);
-    const app::Verdict verdict = WindowController::Initialize();
-    if (verdict != app::VerdictGoOn)
-        return verdict;
-    app::PrepareProcedure(*this, link_, 3); // ?STRING4: the focus lands in ?LIST1
-    // Never shown with headings: only the current tab's text stands on the window.
-    link_.window->setProperty(ActionSheet, rt::Prop::Wizard, 1);
-    link_.window->setProperty(ActionSheet, rt::Prop::NoSheet, 1);
-    app::FinishInitialize(*this, link_, procedure_);
-    return app::VerdictGoOn;
+    return app::InitializeProcedure(*this, link_, procedure_, FirstField, &hideSheet);
 }
 
 app::Verdict ActionListController::Shutdown() {
-    const app::Verdict verdict = WindowController::Shutdown();
-    if (verdict != app::VerdictGoOn)
-        return verdict;
-    app::LeaveProcedure(*this, link_, procedure_);
-    return app::VerdictGoOn;
+    return app::ShutdownProcedure(*this, link_, procedure_);
 }
 
 app::Verdict ActionListController::OnAccepted() {

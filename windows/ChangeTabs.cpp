@@ -15,6 +15,7 @@ using K = rt::ControlKind;
 constexpr int SHEET1 = 1;
 constexpr int LIST1 = 10;
 constexpr int HIDESHEET = 11;
+constexpr app::ControlNumber FirstField = 3; // ?STRING4 takes no focus: it lands in ?LIST1
 
 // clang-format off
 constexpr ControlDef Controls[] = {
@@ -50,22 +51,9 @@ public:
     explicit ChangeTabsController(app::ProcedureLink link) : link_(link) {}
 
     app::Verdict Initialize() override {
-        app::EnterProcedure(*this, "ChangeTabs");
-        const app::Verdict verdict = WindowController::Initialize();
-        if (verdict != app::VerdictGoOn)
-            return verdict;
-        app::PrepareProcedure(*this, link_, 3); // ?STRING4: the focus lands in ?LIST1
-        app::FinishInitialize(*this, link_, "ChangeTabs");
-        return app::VerdictGoOn;
+        return app::InitializeProcedure(*this, link_, "ChangeTabs", FirstField);
     }
-
-    app::Verdict Shutdown() override {
-        const app::Verdict verdict = WindowController::Shutdown();
-        if (verdict != app::VerdictGoOn)
-            return verdict;
-        app::LeaveProcedure(*this, link_, "ChangeTabs");
-        return app::VerdictGoOn;
-    }
+    app::Verdict Shutdown() override { return app::ShutdownProcedure(*this, link_, "ChangeTabs"); }
 
     app::Verdict OnAccepted() override {
         rt::Window& window = *link_.window;

@@ -14,12 +14,17 @@ using rt::MenuDef;
 using rt::MenuKind;
 namespace Std = rt::Std;
 
+// The entries that start the demonstration windows.
+constexpr std::int32_t CHANGINGTABS = -1;
+constexpr std::int32_t CALLAPROCEDURE = -2;
+constexpr std::int32_t PRETTIER = -3;
+
 // clang-format off
 constexpr MenuDef MainMenu[] = {
     // kind              label              text                      message                                number action        depth
-    {MenuKind::Command,   "?CHANGINGTABS",   "Changing Tabs",          "",                                    -1},
-    {MenuKind::Command,   "?CALLAPROCEDURE", "Call A Procedure",       "",                                    -2},
-    {MenuKind::Command,   "?PRETTIER",       "Prettier",               "",                                    -3},
+    {MenuKind::Command,   "?CHANGINGTABS",   "Changing Tabs",          "",                                    CHANGINGTABS},
+    {MenuKind::Command,   "?CALLAPROCEDURE", "Call A Procedure",       "",                                    CALLAPROCEDURE},
+    {MenuKind::Command,   "?PRETTIER",       "Prettier",               "",                                    PRETTIER},
     {MenuKind::Menu,      "?FILEMENU",       "&File",                  "",                                    -4},
     {MenuKind::Item,      "?PRINTSETUP",     "P&rint Setup...",        "Setup Printer",                       -5, Std::PrintSetup, 1},
     {MenuKind::Separator, "",                "",                       "",                                     0, 0,               1},
@@ -55,40 +60,29 @@ constexpr rt::WindowDef Definition{
 };
 
 constexpr std::size_t ProcedureStack = 25000;
+// The frame has no controls and its menu entries have negative numbers: no field is selected.
+constexpr app::ControlNumber FirstField = 1;
 
 class MainController final : public app::WindowController {
 public:
     explicit MainController(app::ProcedureLink link) : link_(link) {}
 
     app::Verdict Initialize() override {
-        app::EnterProcedure(*this, "Main");
-        const app::Verdict verdict = WindowController::Initialize();
-        if (verdict != app::VerdictGoOn)
-            return verdict;
-        app::PrepareProcedure(*this, link_, 1);
-        app::FinishInitialize(*this, link_, "Main");
-        return app::VerdictGoOn;
+        return app::InitializeProcedure(*this, link_, "Main", FirstField);
     }
-
-    app::Verdict Shutdown() override {
-        const app::Verdict verdict = WindowController::Shutdown();
-        if (verdict != app::VerdictGoOn)
-            return verdict;
-        app::LeaveProcedure(*this, link_, "Main");
-        return app::VerdictGoOn;
-    }
+    app::Verdict Shutdown() override { return app::ShutdownProcedure(*this, link_, "Main"); }
 
     app::Verdict OnAccepted() override {
         const app::Verdict verdict = WindowController::OnAccepted();
         // Every choice starts one more window on a thread of its own; nothing waits for it.
         switch (link_.window->accepted()) {
-        case -1:
+        case CHANGINGTABS:
             rt::startProcedure(&ChangeTabs, ProcedureStack);
             break;
-        case -2:
+        case CALLAPROCEDURE:
             rt::startProcedure(&CallingProcedures, ProcedureStack);
             break;
-        case -3:
+        case PRETTIER:
             rt::startProcedure(&Prettier, ProcedureStack);
             break;
         default:

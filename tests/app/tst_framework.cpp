@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <atomic>
 #include <condition_variable>
@@ -42,6 +43,9 @@ std::atomic<app::Verdict> verdictOnAccepted{app::VerdictGoOn};
 std::atomic<app::Verdict> verdictOnClose{app::VerdictGoOn};
 std::atomic<int> responseAfterClose{-1};
 std::atomic<int> requestSeen{-1};
+// OnAccepted hands these to SetControlDisabled first; a flag of -1 makes no call.
+std::atomic<int> controlToDisable{0};
+std::atomic<int> disableFlag{-1};
 
 void note(const QString& step) {
     std::lock_guard lock(logMutex);
@@ -54,25 +58,19 @@ public:
 
     app::Verdict Initialize() override {
         note("Initialize");
-        app::EnterProcedure(*this, "Probe   ");
+        // Trailing blanks: the pushed name must come without them.
+        const app::Verdict verdict = app::InitializeProcedure(*this, link_, "Probe   ", 1);
         requestSeen = REQUEST;
-        const app::Verdict verdict = WindowController::Initialize();
-        if (verdict != app::VerdictGoOn)
-            return verdict;
-        app::PrepareProcedure(*this, link_, 1);
-        app::FinishInitialize(*this, link_, "Probe");
-        return app::VerdictGoOn;
+        return verdict;
     }
     app::Verdict Shutdown() override {
         note("Shutdown");
-        const app::Verdict verdict = WindowController::Shutdown();
-        if (verdict != app::VerdictGoOn)
-            return verdict;
-        app::LeaveProcedure(*this, link_, "Probe");
-        return app::VerdictGoOn;
+        return app::ShutdownProcedure(*this, link_, "Probe   ");
     }
     app::Verdict OnAccepted() override {
         note("OnAccepted");
+        if (const int flag = disableFlag.load(); flag >= 0)
+            SetControlDisabled(controlToDisable.load(), static_cast<app::Flag>(flag));
         const app::Verdict verdict = WindowController::OnAccepted();
         return verdict == app::VerdictGoOn ? verdictOnAccepted.load() : verdict;
     }
@@ -117,6 +115,23 @@ QWidget* probeWindow() {
     return found.isEmpty() ? nullptr : found.front();
 }
 
+int acceptsSeen() {
+    std::lock_guard lock(logMutex);
+    return static_cast<int>(steps.count("OnAccepted"));
+}
+
+// A sheet with two tabs, to switch a tab (a control without a widget of its own).
+constexpr rt::ControlDef SheetControls[] = {
+    {"?SHEET1", rt::ControlKind::Sheet, "", rt::OnWindow, 2, 2, 70, 50},
+    {"?TAB1", rt::ControlKind::Tab, "One", 1},
+    {"?TAB2", rt::ControlKind::Tab, "Two", 1},
+};
+constexpr rt::WindowDef SheetWindow{.caption = "Sheet",
+                                    .kind = rt::WindowKind::OwnedWindow,
+                                    .width = 80,
+                                    .height = 60,
+                                    .controls = SheetControls};
+
 bool probeNamed() {
     for (const app::ProcNameEntry& e : app::ErrorMgr().ProcedureNames())
         if (e.NAME == "Probe")
@@ -136,6 +151,7 @@ private slots:
         verdictOnAccepted = app::VerdictGoOn;
         verdictOnClose = app::VerdictGoOn;
         responseAfterClose = -1;
+        disableFlag = -1;
     }
 
     void cleanup() {
@@ -203,6 +219,45 @@ private slots:
         QTest::keyClick(window->findChild<QListWidget*>(), Qt::Key_Escape);
         QTRY_VERIFY(!window);
         QTRY_COMPARE(responseAfterClose.load(), int(app::ResponseCancelled));
+    }
+
+    void setControlDisabledSwitchesTheControl() {
+        QVERIFY(rt::startProcedure(&Probe, 25000));
+        QTRY_VERIFY(probeWindow() && QApplication::focusWidget());
+        QPointer<QWidget> window = probeWindow();
+        auto* list = window->findChild<QListWidget*>();
+        auto* button = window->findChild<QPushButton*>();
+        controlToDisable = 2; // ?BUTTON1
+        disableFlag = 1;
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_VERIFY(!button->isEnabled());
+        disableFlag = 0;
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_VERIFY(button->isEnabled());
+        controlToDisable = 0; // the window itself: nothing
+        disableFlag = 1;
+        QTest::keyClick(list, Qt::Key_Up);
+        QTRY_COMPARE(acceptsSeen(), 3);
+        QVERIFY(window->isEnabled() && list->isEnabled() && button->isEnabled());
+        disableFlag = -1;
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!window);
+    }
+
+    void aDisabledTabIsItsHeading() {
+        rt::Window window = rt::Window::build(SheetWindow);
+        QTabBar* bar = nullptr; // the window is built hidden
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowTitle() == "Sheet")
+                bar = top->findChild<QTabBar*>();
+        QVERIFY(bar);
+        window.setEnabled(3, false);
+        QVERIFY(bar->isTabEnabled(0));
+        QVERIFY(!bar->isTabEnabled(1));
+        window.setEnabled(3, true);
+        QVERIFY(bar->isTabEnabled(1));
+        window.setEnabled(99, false); // no such control: nothing
+        window.close();
     }
 
     void threadsStartLaterAndReuseTheLowestNumber() {

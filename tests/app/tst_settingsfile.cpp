@@ -259,7 +259,7 @@ private slots:
         writeSettings(file);
         app::SettingsFile settings;
         settings.OpenSettings("Quorvane.INI");
-        QCOMPARE(int(settings.SECTORS->size()), app::SettingsFile::MaxSectors);
+        QCOMPARE(int(settings.SectorCount()), app::SettingsFile::MaxSectors);
         settings.CloseSettings();
         // Nothing the file held is lost, the count included, as the text it was.
         QCOMPARE(harness::settingsText().toUtf8(), file);
