@@ -6,11 +6,10 @@
 #include "app/Program.h"
 #include "app/SettingsFile.h"
 #include "runtime/Window.h"
-#include "runtime/WindowCore.h"
-#include "runtime/WindowHost.h"
 #include "windows/ChangeTabs.h"
 #include "windows/Main.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -117,7 +116,9 @@ private slots:
         const QByteArray remembered = "[W]\nMaximize=No\nMinimize=No\nXPos=100\nYPos=80\n";
         writeSettings(remembered);
         OpenWindow w(windows::ChangeTabsDefinition());
-        delete w.window.core()->host->widget();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowTitle() == QLatin1String(windows::ChangeTabsDefinition().caption))
+                delete top;
         app::Settings().SavePlacement("W", w.window);
         QCOMPARE(harness::settingsText().toUtf8(), remembered);
     }
