@@ -13,7 +13,10 @@ id=io.github.quorvane.Quorvane
 files=(bin/quorvane
        "share/applications/$id.desktop"
        "share/metainfo/$id.metainfo.xml"
-       "share/icons/hicolor/scalable/apps/$id.svg")
+       "share/icons/hicolor/scalable/apps/$id.svg"
+       share/doc/quorvane/copyright
+       share/doc/quorvane/changelog.gz
+       share/man/man1/quorvane.1.gz)
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-install.XXXXXX") || exit 1
 pid=
@@ -49,6 +52,17 @@ check_tree() {
     [ -x "$prefix/bin/$exec" ] || fail "Exec=$exec is not the installed binary"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon not installed"
+    # The changelog, the metadata's newest release and the manual page all name this version.
+    local logged released
+    logged=$(zcat "$prefix/share/doc/quorvane/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+    [ "$logged" = "$version" ] || fail "changelog's newest version $logged, project $version"
+    released=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/$id.metainfo.xml" |
+        head -n 1 | cut -d'"' -f2)
+    [ "$released" = "$version" ] || fail "metainfo's newest release $released, project $version"
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/quorvane.1.gz" 2>&1 >"$tmp/man.txt")
+    [ -z "$out" ] || fail "man page: $out"
+    grep -q "Quorvane $version" "$tmp/man.txt" || fail "man page does not name version $version"
+    grep -Fq "Quorvane.INI" "$tmp/man.txt" || fail "man page does not say where the settings live"
 }
 
 echo "== cmake --install"
