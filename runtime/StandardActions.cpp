@@ -38,11 +38,24 @@ void arrangeIcons(QMdiArea* area) {
 
 void printerSetup(WindowHost& host) {
     WindowHost* frame = Desktop::instance().frame();
-    QPrintDialog dialog(&Desktop::instance().printer(), frame ? frame->widget() : host.widget());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    // On acceptance the dialog writes the choice into the process-wide printer.
-    dialog.exec();
+    WindowHost& owner = frame ? *frame : host;
+    if (owner.core().blocked)
+        return;
+    auto* dialog = new QPrintDialog(&Desktop::instance().printer(), owner.widget());
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    // Modal to the frame only, not to the program: exec() would block every demonstration
+    // window and its boxes as well. On acceptance the dialog writes the choice into the
+    // process-wide printer.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<WindowHost> blocked(&owner);
+    QObject::connect(dialog, &QDialog::finished, &owner, [blocked] {
+        if (blocked)
+            blocked->setModal(nullptr);
+    });
+    owner.setModal(dialog);
+    dialog->show();
 }
 
 } // namespace

@@ -115,7 +115,8 @@ void WindowHost::showTabControls(int sheetNumber) {
 
 void WindowHost::buildMenu(QMainWindow* frame) {
     QMenuBar* bar = frame->menuBar();
-    bar->setNativeMenuBar(false); // a global menu bar would show no status texts
+    bar->setNativeMenuBar(false);  // a global menu bar would show no status texts
+    bar->installEventFilter(this); // leaving its keyboard mode clears the status text
     QMenu* menu = nullptr;
     for (const MenuDef& m : def_.menu) {
         QAction* action = nullptr;

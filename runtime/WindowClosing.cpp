@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 
 namespace rt {
 
@@ -35,20 +38,42 @@ void WindowHost::showMessageBox(const QString& text, std::function<void()> close
         closed();
         return;
     }
-    setBlocked(true);
     QPointer<WindowHost> self(this);
     auto* box = new MessageBox(text, top_, [self, closed = std::move(closed)] {
         if (self)
-            self->setBlocked(false);
+            self->setModal(nullptr);
         closed();
     });
+    setModal(box);
     box->show();
 }
 
-void WindowHost::setBlocked(bool on) {
-    core_->blocked = on;
+void WindowHost::setModal(QWidget* modal) {
+    modal_ = modal;
+    // An owned window is disabled by its box; the frame keeps its widget enabled, since that
+    // would disable the owned windows too, and only its own contents take no input.
+    if (auto* frame = qobject_cast<QMainWindow*>(top_.data()))
+        for (QWidget* part : {static_cast<QWidget*>(frame->menuBar()), frame->centralWidget(),
+                              static_cast<QWidget*>(frame->statusBar())})
+            if (part)
+                part->setEnabled(!modal);
+    core_->blocked = modal != nullptr;
     emit blockedChanged();
     Desktop::instance().changed();
+}
+
+void WindowHost::bringModalForward() {
+    // Queued: the window manager is still busy activating the window itself.
+    QPointer<QWidget> modal = modal_;
+    QMetaObject::invokeMethod(
+        modal,
+        [modal] {
+            if (modal && modal->isVisible()) {
+                modal->raise();
+                modal->activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool WindowHost::closeRequestGranted() {

@@ -1,12 +1,31 @@
 #include "runtime/WindowHost.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusTipEvent>
 
 namespace rt {
 
+namespace {
+
+// A menu entry is highlighted while a menu is open or the bar is in keyboard mode (Alt); the
+// pointer merely over a bar title highlights nothing, yet Qt sends that title's tip too.
+bool menuEntryHighlighted() {
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        return true;
+    return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr;
+}
+
+} // namespace
+
 bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
+    // Esc or a click elsewhere ends the bar's keyboard mode without a tip of its own.
+    if (event->type() == QEvent::FocusOut && statusTip_ && qobject_cast<QMenuBar*>(watched) &&
+        !menuEntryHighlighted())
+        statusTip_->clear();
     if (watched != top_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
@@ -20,9 +39,12 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::StatusTip:
         if (statusTip_)
-            statusTip_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+            statusTip_->setText(menuEntryHighlighted() ? static_cast<QStatusTipEvent*>(event)->tip()
+                                                       : QString());
         return true;
     case QEvent::WindowActivate:
+        if (modal_)
+            bringModalForward(); // as a platform's modal boxes do: the keys go to the box
         if (shown_)
             report(Event::GainFocus);
         break;

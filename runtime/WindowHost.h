@@ -71,6 +71,10 @@ public:
     void setEnabled(int control, bool on);
     void display(const std::vector<std::pair<int, std::uint8_t>>& values);
     void showMessageBox(const QString& text, std::function<void()> closed);
+    // A window of its own that this one waits on (its message box, the frame's printer setup),
+    // or null when there is none any more: meanwhile the window takes no input, a close request
+    // to it is dropped, and activating it brings that window forward.
+    void setModal(QWidget* modal);
 
     // Placement in dialog units.
     std::int32_t x() const;
@@ -112,7 +116,7 @@ private:
     void placeDefault();
     QSize clientPixels() const;
     bool closeOwnedWindows();
-    void setBlocked(bool on);
+    void bringModalForward();
 
     std::shared_ptr<WindowCore> core_;
     const WindowDef& def_;
@@ -120,6 +124,7 @@ private:
     QPointer<QWidget> top_;
     QMdiArea* clientArea_ = nullptr;
     QLabel* statusTip_ = nullptr;
+    QPointer<QWidget> modal_;
     std::vector<Control> controls_;
     bool opened_ = false;
     bool shown_ = false;

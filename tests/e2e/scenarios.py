@@ -189,11 +189,10 @@ class Scenario(unittest.TestCase):
         call = self.open_window(program, frame, CALL)
         box = self.open_print_log_box(program, call)
 
-        # Escape neither in the window under the box (which takes no input now) nor in the
-        # box closes anything.
-        xdesk.activate(call)
-        xdesk.key("Escape")
-        xdesk.activate(box)
+        # Escape neither in the window under the box (which takes no input now: a click in it
+        # hands the keyboard to the box) nor in the box closes anything.
+        xdesk.click(call, 200, 20)
+        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
         xdesk.key("Escape")
         # The frame still takes input: its menu opens another window. Its keys reach the
         # program after the two Escapes, so those have been handled by then.
@@ -390,6 +389,47 @@ class Scenario(unittest.TestCase):
         program.gone(call)
         self.exit_program(program, frame)
         self.assertFalse(xdesk.exists(tabs))
+
+    @keeps_evidence
+    def test_17_printer_setup_is_modal_to_the_frame_only(self):
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        tabs = self.open_window(program, frame, TABS)
+        xdesk.activate(frame)
+        xdesk.key("alt+f", "r")
+        ours = {frame.id, call.id, box.id, tabs.id}
+        dialog = wait_for("the printer setup dialog",
+                          lambda: next((w for w in program.windows() if w.id not in ours), None))
+        self.assertEqual(xdesk.transient_for(dialog), frame.id, "the dialog's owner")
+        # Another window's box and another window keep working meanwhile.
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        xdesk.activate(tabs)
+        xdesk.key("Escape")
+        program.gone(tabs)
+        # The frame takes no input: its close request is dropped.
+        xdesk.close_boxes([frame])
+        xdesk.activate(dialog)
+        xdesk.key("Escape")
+        program.gone(dialog)
+        self.open_window(program, frame, PRETTIER)
+        self.assertTrue(program.running())
+        self.exit_program(program, frame)
+
+    @keeps_evidence
+    def test_18_activating_a_blocked_window_brings_its_box_forward(self):
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        xdesk.activate(frame)
+        xdesk.click(call, 200, 20)
+        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
+        xdesk.key("space")  # OK has the focus
+        program.gone(box)
+        wait_for("the focus back in the window", lambda: xdesk.focused_window() == call.id)
+        self.exit_program(program, frame)
 
     @unittest.skipUnless(os.environ.get("QUORVANE_TEST_WM") == "icewm",
                          "openbox ignores the Motif hints")

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 
 using harness::gui;
 
@@ -37,6 +38,14 @@ QMenu* menuNamed(const QString& title) {
     for (QAction* action : harness::frame()->menuBar()->actions())
         if (action->menu() && action->text() == title)
             return action->menu();
+    return nullptr;
+}
+
+// The printer setup dialog while it is up (GUI thread).
+QPrintDialog* printDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QPrintDialog*>(w); dialog && dialog->isVisible())
+            return dialog;
     return nullptr;
 }
 
@@ -123,9 +132,16 @@ private slots:
     void menuTextsInFirstZone() {
         RUN_IN_FRAME([] {
             QMenu* file = gui([] { return menuNamed("&File"); });
+            // Bar titles under the pointer with no menu open are not highlighted entries.
+            for (int title : {5, 6, 0}) // "&Window", "&Help" (both with a text), "Changing Tabs"
+                gui([&] {
+                    QMenuBar* bar = harness::frame()->menuBar();
+                    hover(bar, bar->actionGeometry(bar->actions()[title]).center());
+                });
+            QCOMPARE(firstZone(), QString());
             gui([&] {
                 QMenuBar* bar = harness::frame()->menuBar();
-                hover(bar, bar->actionGeometry(bar->actions()[0]).center());
+                hover(bar, bar->actionGeometry(bar->actions()[6]).center());
             });
             QCOMPARE(firstZone(), QString());
             gui([&] {
@@ -169,40 +185,42 @@ private slots:
         });
     }
 
-    void printerSetupIsOwnedByTheFrame() {
+    void printerSetupIsModalToTheFrameOnly() {
         RUN_IN_FRAME([] {
-            // The dialog runs modally on the GUI thread: choose it from a queued call so the
-            // driver can look at it meanwhile.
-            QMetaObject::invokeMethod(
-                qApp, [] { harness::chooseMenu("P&rint Setup..."); }, Qt::QueuedConnection);
-            QPointer<QPrintDialog> dialog;
-            harness::waitUntil([&] {
-                dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-                return dialog != nullptr;
-            });
-            QVERIFY(dialog);
+            QWidget* tabs = harness::openWindow("Changing Tabs", "Tabs ...");
+            QVERIFY(tabs);
+            const auto openDialog = [] {
+                QVERIFY(harness::chooseMenu("P&rint Setup..."));
+                GUI_TRY_VERIFY(printDialog() && printDialog()->isVisible());
+            };
+            openDialog();
             gui([&] {
+                QPrintDialog* dialog = printDialog();
                 QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(harness::frame()));
                 QVERIFY(!dialog->testOption(QAbstractPrintDialog::PrintSelection));
-                QTest::keyClick(dialog, Qt::Key_Escape);
+                QVERIFY(!QApplication::activeModalWidget()); // nothing else is blocked
+                QVERIFY(!harness::frame()->menuBar()->isEnabled());
+                QVERIFY(tabs->isEnabled());
             });
-            GUI_TRY_VERIFY(!QApplication::activeModalWidget());
+            // The demonstration window still takes keys: its list changes the tab.
+            gui([&] {
+                tabs->activateWindow();
+                QTest::keyClick(tabs->findChild<QListWidget*>(), Qt::Key_End);
+            });
+            GUI_TRY_COMPARE(tabs->findChild<QTabBar*>()->currentIndex(), 3);
+            gui([] { printDialog()->reject(); });
+            GUI_TRY_VERIFY(!printDialog());
+            QVERIFY(gui([] { return harness::frame()->menuBar()->isEnabled(); }));
             QCOMPARE(gui([] { return rt::Desktop::instance().printer().copyCount(); }), 1);
             // Confirming makes the dialog's choice the program's current printer.
-            QMetaObject::invokeMethod(
-                qApp, [] { harness::chooseMenu("P&rint Setup..."); }, Qt::QueuedConnection);
-            harness::waitUntil([&] {
-                dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-                return dialog != nullptr;
-            });
-            QVERIFY(dialog);
-            gui([&] {
-                QSpinBox* copies = dialog->findChild<QSpinBox*>("copies");
+            openDialog();
+            gui([] {
+                QSpinBox* copies = printDialog()->findChild<QSpinBox*>("copies");
                 QVERIFY(copies);
                 copies->setValue(3);
-                dialog->accept();
+                printDialog()->accept();
             });
-            GUI_TRY_VERIFY(!QApplication::activeModalWidget());
+            GUI_TRY_VERIFY(!printDialog());
             QCOMPARE(gui([] { return rt::Desktop::instance().printer().copyCount(); }), 3);
         });
     }
