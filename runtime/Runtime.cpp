@@ -16,6 +16,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdio>
@@ -29,14 +30,31 @@ namespace {
 std::unique_ptr<QApplication> application;
 QPointer<QObject> context;
 
+bool onWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+// The Qt platform to ask for, empty for Qt's own choice. Native Wayland clients can neither
+// read nor set their global position, so remembered placement and centring need X: on a
+// Wayland session with an X server (XWayland) the program takes xcb, unless the user chose a
+// platform in QT_QPA_PLATFORM.
+QByteArray platformChoice() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return {};
+    if (onWaylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return "xcb";
+    return {};
+}
+
 // Qt ends the process when it cannot reach its display; the program instead ends quietly when
 // its window system cannot start, so look before creating the application. Empty when the
 // display can be used (or is another platform's, which Qt checks itself).
-std::string displayProblem() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+std::string displayProblem(const QByteArray& choice) {
+    const QByteArray platform = choice.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : choice;
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
         return {};
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty())
+    if (platform.isEmpty() && onWaylandSession())
         return {};
 #ifdef _WIN32
     return {};
@@ -126,20 +144,29 @@ void runLoop(QEventLoop& loop) {
 bool initialize(const char* programPath, std::string& why) {
     if (application)
         return true;
-    why = displayProblem();
+    const QByteArray choice = platformChoice();
+    why = displayProblem(choice);
     if (!why.empty())
         return false;
-    // Qt sees only the program's path: none of its arguments may choose a platform, a
-    // geometry or a layout direction.
+    // Qt sees only the program's path, and the platform chosen above: none of the program's
+    // arguments may choose a platform, a geometry or a layout direction.
     static char path[4096];
     std::snprintf(path, sizeof path, "%s", programPath && *programPath ? programPath : "quorvane");
-    static char* qtArgv[] = {path, nullptr};
+    static char platformOption[] = "-platform";
+    static char platform[16];
+    std::snprintf(platform, sizeof platform, "%s", choice.constData());
+    static char* qtArgv[] = {path, platformOption, platform, nullptr};
     static int qtArgc = 1;
+    if (!choice.isEmpty())
+        qtArgc = 3;
     previousHandler = qInstallMessageHandler(&startupMessage);
     application = std::make_unique<QApplication>(qtArgc, qtArgv);
     qInstallMessageHandler(previousHandler);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
+    // X11 window managers take the icon from each window (_NET_WM_ICON). It is the installed
+    // theme icon's picture, built in so that a build that is not installed has it too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quorvane.Quorvane.svg")));
     QAccessible::installFactory(&accessibleOwnedWindow);
     context = new QObject(application.get());
     detail::markGuiThread();

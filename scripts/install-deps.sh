@@ -9,11 +9,11 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-            fonts-dejavu-core fonts-liberation)
+            libqt6svg6 fonts-dejavu-core fonts-liberation)
 tour_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3)
 test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev desktop-file-utils
            appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm
-           man-db)
+           man-db weston xwayland qt6-wayland)
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
 fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)

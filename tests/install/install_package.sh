@@ -94,7 +94,7 @@ for f in Maintainer Section Description; do
 done
 # Package names only, one a line.
 depends=$(field Depends | tr ',|' '\n' | awk '{print $1}')
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
     grep -Fqx "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
 done
 
