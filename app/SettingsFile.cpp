@@ -166,16 +166,21 @@ void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window)
     if (!window.hasWidget())
         return; // gone before it opened: it would save a placement it never had
     PlacementRecord p{rt::NoValue, rt::NoValue, rt::NoValue, rt::NoValue};
-    p.MAXIMIZED = window.isMaximized() ? 1 : 0;
-    p.MINIMIZED = window.isMinimized() ? 1 : 0;
-    if (!p.MINIMIZED && !p.MAXIMIZED) {
-        p.X = window.x();
-        p.Y = window.y();
-        if (window.isResizable()) {
-            p.W = window.width();
-            p.H = window.height();
+    // State and geometry of one moment.
+    const bool read = window.atOnce([&] {
+        p.MAXIMIZED = window.isMaximized() ? 1 : 0;
+        p.MINIMIZED = window.isMinimized() ? 1 : 0;
+        if (!p.MINIMIZED && !p.MAXIMIZED) {
+            p.X = window.x();
+            p.Y = window.y();
+            if (window.isResizable()) {
+                p.W = window.width();
+                p.H = window.height();
+            }
         }
-    }
+    });
+    if (!read)
+        return;
     // Made before the hold, so nothing under it can fail halfway; decimal numbers of 32 bits
     // fit in a string's own buffer.
     const std::pair<std::string_view, std::int32_t> keys[] = {
@@ -215,15 +220,18 @@ void SettingsFile::RestorePlacement(std::string_view procedure, rt::Window& wind
     }
     if (!p.GOT)
         return;
-    const bool wasMaximized = window.isMaximized();
-    if (!p.MAXIMIZED && wasMaximized)
-        window.setMaximized(false);
-    window.setPosition(p.X, p.Y);
-    if (window.isResizable())
-        window.setSize(p.W, p.H);
-    if (p.MAXIMIZED && !wasMaximized)
-        window.setMaximized(true);
-    window.setMinimized(p.MINIMIZED != 0);
+    // Applied in one go, so the window shows no state between two of the steps.
+    window.atOnce([&] {
+        const bool wasMaximized = window.isMaximized();
+        if (!p.MAXIMIZED && wasMaximized)
+            window.setMaximized(false);
+        window.setPosition(p.X, p.Y);
+        if (window.isResizable())
+            window.setSize(p.W, p.H);
+        if (p.MAXIMIZED && !wasMaximized)
+            window.setMaximized(true);
+        window.setMinimized(p.MINIMIZED != 0);
+    });
 }
 
 } // namespace app

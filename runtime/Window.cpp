@@ -258,5 +258,11 @@ void Window::setPosition(std::int32_t x, std::int32_t y) {
 void Window::setSize(std::int32_t width, std::int32_t height) {
     withHost(core_, [width, height](WindowHost& host) { host.setSize(width, height); });
 }
+bool Window::atOnce(const std::function<void()>& steps) {
+    return withHost(core_, false, [&steps](WindowHost&) {
+        steps();
+        return true;
+    });
+}
 
 } // namespace rt

@@ -9,6 +9,7 @@
 #include "runtime/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -79,6 +80,11 @@ public:
     void setMinimized(bool on);
     void setPosition(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
     void setSize(std::int32_t width, std::int32_t height);
+    // Runs `steps` on the GUI thread in one go, so that what they read or set of this window
+    // belongs to one moment: a move by the user cannot fall between them. The window's own
+    // operations inside run directly there; `steps` must not wait for another thread. False
+    // when the window's GUI side is gone and nothing ran.
+    bool atOnce(const std::function<void()>& steps);
 
 private:
     std::shared_ptr<WindowCore> core_;

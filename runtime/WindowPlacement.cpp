@@ -3,9 +3,25 @@
 #include "runtime/Desktop.h"
 
 #include <QLayout>
+#include <QWidget>
+
 #include <QMdiArea>
+#include <algorithm>
 
 namespace rt {
+
+namespace {
+
+// Qt's geometry is plain int arithmetic: a stored extreme (a hand-edited 2147483647, say) is
+// brought within what a widget can hold before it gets there.
+int asCoordinate(int px) {
+    return std::clamp(px, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+int asLength(int px) {
+    return std::clamp(px, 0, QWIDGETSIZE_MAX);
+}
+
+} // namespace
 
 void WindowHost::placeDefault() {
     WindowHost* frame = Desktop::instance().frame();
@@ -61,8 +77,8 @@ void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
     if (!top_ || (x == NoValue && y == NoValue))
         return;
     const QPoint now = top_->pos();
-    top_->move(x == NoValue ? now.x() : units_.toPixelsX(x),
-               y == NoValue ? now.y() : units_.toPixelsY(y));
+    top_->move(x == NoValue ? now.x() : asCoordinate(units_.toPixelsX(x)),
+               y == NoValue ? now.y() : asCoordinate(units_.toPixelsY(y)));
     positioned_ = true;
 }
 
@@ -70,22 +86,27 @@ void WindowHost::setSize(std::int32_t width, std::int32_t height) {
     if (!top_ || (width == NoValue && height == NoValue))
         return;
     const QSize client = clientPixels();
-    const QSize wanted(width == NoValue ? client.width() : units_.toPixelsX(width),
-                       height == NoValue ? client.height() : units_.toPixelsY(height));
+    const QSize wanted(width == NoValue ? client.width() : asLength(units_.toPixelsX(width)),
+                       height == NoValue ? client.height() : asLength(units_.toPixelsY(height)));
     if (!clientArea_) {
         top_->setFixedSize(wanted);
         return;
     }
     // The frame's size is the client area's plus the menu bar and status bar.
     const QSize extra = top_->size() - client;
-    top_->resize(wanted + extra);
+    top_->resize(wanted.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) - extra) + extra);
 }
 
 bool WindowHost::isMaximized() const {
     return top_ && (top_->windowState() & Qt::WindowMaximized);
 }
 bool WindowHost::isMinimized() const {
-    return top_ && (top_->windowState() & Qt::WindowMinimized);
+    if (!top_ || !(top_->windowState() & Qt::WindowMinimized))
+        return false;
+    // An owned window that the window manager iconified along with its frame is hidden with
+    // it, not minimised: it is the normal window it was, and comes back with the frame.
+    const WindowHost* frame = Desktop::instance().frame();
+    return isFrame() || !frame || frame == this || !frame->isMinimized();
 }
 
 void WindowHost::setMaximized(bool on) {
