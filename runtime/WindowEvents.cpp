@@ -53,6 +53,8 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::LoseFocus);
         break;
     case QEvent::Move:
+        if (awaitingPlace_ && event->spontaneous())
+            placedByManager();
         if (shown_ && def_.immediateEvents)
             report(Event::Moved);
         break;

@@ -62,6 +62,7 @@ void WindowHost::showNow() {
     if (shown_ || !top_)
         return;
     shown_ = true;
+    awaitingPlace_ = managerPlaces();
     top_->show();
     top_->activateWindow();
     report(Event::OpenWindow);

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -114,6 +115,8 @@ private:
     void buildMenu(QMainWindow* frame);
     void buildStatusBar(QMainWindow* frame);
     void placeDefault();
+    bool managerPlaces() const;
+    void placedByManager();
     QSize clientPixels() const;
     bool closeOwnedWindows();
     void bringModalForward();
@@ -129,7 +132,11 @@ private:
     bool opened_ = false;
     bool shown_ = false;
     bool positioned_ = false; // a position was set before the first showing
-    bool displaying_ = false; // redisplaying bound variables: no events
+    // A coordinate set while the other is left to the window manager, which chooses it only
+    // when it maps the window; applied then (in pixels).
+    std::optional<int> pendingX_, pendingY_;
+    bool awaitingPlace_ = false; // shown, and the window manager's place not seen yet
+    bool displaying_ = false;    // redisplaying bound variables: no events
 };
 
 } // namespace rt

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <algorithm>
 
@@ -35,8 +36,11 @@ void WindowHost::placeDefault() {
     const QSize outer = top_->size().grownBy(decoration);
     const QPoint centre = frame->widget()->frameGeometry().center();
     const QPoint outerTopLeft(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
-    top_->setGeometry(
-        QRect(outerTopLeft + QPoint(decoration.left(), decoration.top()), top_->size()));
+    // On a pixel that a position in dialog units names, so that saving the place and restoring
+    // it lands on the same pixel.
+    const QPoint onUnits(units_.toPixelsX(units_.toUnitsX(outerTopLeft.x())),
+                         units_.toPixelsY(units_.toUnitsY(outerTopLeft.y())));
+    top_->setGeometry(QRect(onUnits + QPoint(decoration.left(), decoration.top()), top_->size()));
 }
 
 QMargins decorationOf(const QWidget* window) {
@@ -73,9 +77,39 @@ std::int32_t WindowHost::height() const {
     return units_.toUnitsY(clientPixels().height());
 }
 
+// Under X the frame without a place of its own is placed by the window manager when it is
+// mapped; only then is its default known, and it arrives as a move.
+bool WindowHost::managerPlaces() const {
+    return isFrame() && !positioned_ && def_.x == NoValue && def_.y == NoValue &&
+           QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The window manager has mapped the window where it chose: the coordinate restored alone goes
+// over its choice, and the place goes onto a pixel that dialog units name, so that saving it
+// and restoring it lands on the same pixel.
+void WindowHost::placedByManager() {
+    awaitingPlace_ = false;
+    const QPoint now = top_->pos();
+    const QPoint onUnits(units_.toPixelsX(units_.toUnitsX(now.x())),
+                         units_.toPixelsY(units_.toUnitsY(now.y())));
+    top_->move(pendingX_.value_or(onUnits.x()), pendingY_.value_or(onUnits.y()));
+    pendingX_.reset();
+    pendingY_.reset();
+}
+
 void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
     if (!top_ || (x == NoValue && y == NoValue))
         return;
+    if (!shown_ && (x == NoValue || y == NoValue) && managerPlaces()) {
+        // The other coordinate's default is not known yet: keep this one for then.
+        if (x != NoValue)
+            pendingX_ = asCoordinate(units_.toPixelsX(x));
+        if (y != NoValue)
+            pendingY_ = asCoordinate(units_.toPixelsY(y));
+        return;
+    }
+    pendingX_.reset();
+    pendingY_.reset();
     const QPoint now = top_->pos();
     top_->move(x == NoValue ? now.x() : asCoordinate(units_.toPixelsX(x)),
                y == NoValue ? now.y() : asCoordinate(units_.toPixelsY(y)));

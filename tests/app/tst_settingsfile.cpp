@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <optional>
 
 using harness::gui;
 
@@ -111,6 +114,53 @@ private slots:
         QCOMPARE(value("W", "Minimize"), QString(minimized ? "Yes" : "No"));
     }
 
+    void hiddenWithItsFrameIsNotMinimized() {
+        // The window manager iconifies an owned window with its frame: the window is hidden,
+        // not minimised, and is saved as the normal window it is.
+        OpenWindow frame(windows::MainWindowDefinition());
+        OpenWindow tabs(windows::ChangeTabsDefinition());
+        frame.window.setMinimized(true);
+        tabs.window.setMinimized(true);
+        app::Settings().SavePlacement("W", tabs.window);
+        QCOMPARE(layout(), QStringList{"[W] Maximize Minimize XPos YPos"});
+        QCOMPARE(value("W", "Minimize"), QString("No"));
+        // Its own minimising still counts once the frame is back.
+        frame.window.setMinimized(false);
+        app::Settings().SavePlacement("W", tabs.window);
+        QCOMPARE(value("W", "Minimize"), QString("Yes"));
+    }
+
+    void unmovedWindowKeepsItsPixel() {
+        // Saved and restored without a move in between, a window at its default place lands
+        // where it stood, to the pixel.
+        const rt::WindowDef def = windows::ChangeTabsDefinition();
+        QSet<QWidget*> seen;
+        const auto newest = [&] { // the top-level of the window opened last
+            QWidget* found = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowTitle() == QLatin1String(def.caption) && !seen.contains(top))
+                    found = top;
+            seen.insert(found);
+            return found;
+        };
+        OpenWindow owner(windows::MainWindowDefinition());
+        for (int shift = 0; shift < 8; ++shift) { // the frame a pixel further each time
+            harness::removeSettings();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowTitle() == QLatin1String(windows::MainWindowDefinition().caption))
+                    top->move(100 + shift, 50 + shift);
+            QPoint before;
+            {
+                OpenWindow first(def);
+                before = newest()->pos();
+                app::Settings().SavePlacement("W", first.window);
+            }
+            OpenWindow second(def);
+            app::Settings().RestorePlacement("W", second.window);
+            QCOMPARE(newest()->pos(), before);
+        }
+    }
+
     void aWindowWithoutWidgetsSavesNothing() {
         // Its widgets went with the frame before it opened: the remembered place stays.
         const QByteArray remembered = "[W]\nMaximize=No\nMinimize=No\nXPos=100\nYPos=80\n";
@@ -157,6 +207,11 @@ private slots:
             << true << QByteArray("[W]\nMaximize=Yes\nMinimize=No\n") << stateOnly << true << false;
         QTest::newRow("minimized")
             << true << QByteArray("[W]\nMaximize=No\nMinimize=Yes\n") << stateOnly << false << true;
+        QTest::newRow("extremes")
+            << true
+            << QByteArray("[W]\nMaximize=No\nMinimize=No\nXPos=2147483647\nYPos=-2147483647\n"
+                          "Width=2147483647\nHeight=2147483647\n")
+            << QList<int>{-2, -2, -2, -2} << false << false;
         QTest::newRow("fixed size ignores sizes")
             << false
             << QByteArray("[W]\nMaximize=No\nMinimize=No\nXPos=5\nYPos=6\nWidth=999\nHeight=999\n")
