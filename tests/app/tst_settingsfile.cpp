@@ -12,9 +12,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
-
-#include <optional>
 
 using harness::gui;
 
@@ -134,14 +131,12 @@ private slots:
         // Saved and restored without a move in between, a window at its default place lands
         // where it stood, to the pixel.
         const rt::WindowDef def = windows::ChangeTabsDefinition();
-        QSet<QWidget*> seen;
-        const auto newest = [&] { // the top-level of the window opened last
-            QWidget* found = nullptr;
+        const auto placeOf = [&] { // of the one window of the definition open
+            QList<QPoint> places;
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->windowTitle() == QLatin1String(def.caption) && !seen.contains(top))
-                    found = top;
-            seen.insert(found);
-            return found;
+                if (top->windowTitle() == QLatin1String(def.caption))
+                    places << top->pos();
+            return places.size() == 1 ? places.front() : QPoint(-1, -1);
         };
         OpenWindow owner(windows::MainWindowDefinition());
         for (int shift = 0; shift < 8; ++shift) { // the frame a pixel further each time
@@ -152,12 +147,12 @@ private slots:
             QPoint before;
             {
                 OpenWindow first(def);
-                before = newest()->pos();
+                before = placeOf();
                 app::Settings().SavePlacement("W", first.window);
             }
             OpenWindow second(def);
             app::Settings().RestorePlacement("W", second.window);
-            QCOMPARE(newest()->pos(), before);
+            QCOMPARE(placeOf(), before);
         }
     }
 
