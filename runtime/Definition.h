@@ -44,6 +44,8 @@ struct ControlDef {
     std::uint32_t attributes = Attr::None;
     std::int32_t standardAction = 0;
     FontDef font = {};
+    // What screen readers call the control where its own text does not name it (a list box).
+    const char* accessibleName = nullptr;
 };
 
 enum class MenuKind : std::uint8_t { Command, Menu, Item, Separator };

@@ -21,6 +21,8 @@ MessageBox::MessageBox(const QString& text, QWidget* window, std::function<void(
     setIcon(QMessageBox::NoIcon);
     setTextFormat(Qt::PlainText);
     setText(text);
+    // Screen readers announce the alert by its name, which would be the blank title.
+    setAccessibleName(text);
     QPushButton* ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     setDefaultButton(ok);
     // Only OK closes the box; without this, a lone button would also be the escape button.

@@ -87,6 +87,8 @@ void WindowHost::buildControls(QWidget* parent) {
         if (!widget)
             continue;
         control.widget = widget;
+        if (c.accessibleName)
+            widget->setAccessibleName(uiText(c.accessibleName));
         widget->setFont(controlFont(c.font, widget->font()));
         widget->move(units_.toPixelsX(c.x), units_.toPixelsY(c.y));
         const QSize size(c.width == Fit ? -1 : units_.toPixelsX(c.width),

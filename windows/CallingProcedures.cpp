@@ -24,8 +24,10 @@ constexpr ControlDef Controls[] = {
     {"?STRING2",  K::Text,   "You are on tab 3",                                          6,        111, 66,  Fit, Fit},
     {"?TAB4",     K::Tab,    "Tab 4",                                                     ActionSheet},
     {"?STRING1",  K::Text,   "You are on tab 4",                                          8,        108, 74,  Fit, Fit},
-    {"?LIST1",    K::List,   " Applications| Projects| Imports| Project Subsets",         OnWindow, 3,   33,  60,  48},
-    {"?LIST2",    K::List,   " Configure QVR| Empty Log| View Log| Print Log| Start Korvex", OnWindow, 3, 96,  60,  48},
+    {"?LIST1",    K::List,   " Applications| Projects| Imports| Project Subsets",         OnWindow, 3,   33,  60,  48,
+     rt::Attr::None, 0, {}, "Tabs"},
+    {"?LIST2",    K::List,   " Configure QVR| Empty Log| View Log| Print Log| Start Korvex", OnWindow, 3, 96,  60,  48,
+     rt::Attr::None, 0, {}, "Actions"},
     {"?BUTTON1",  K::Button, "&Close",                                                    OnWindow, 10,  178, 45,  14,
      rt::Attr::None, rt::Std::Close},
 };

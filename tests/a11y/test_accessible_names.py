@@ -1,6 +1,6 @@
 """What a screen reader finds in the real program through AT-SPI: every control by its role
-and its text, the list entries with their leading blanks, the current tab, the message box's
-text. Windows are opened the way an assistive tool would, through the menu entries' actions."""
+and its text, the lists by what they hold, the list entries with their leading blanks, the
+current tab, the message box named by its text. Windows are opened the way an assistive tool would, through the menu entries' actions."""
 
 import unittest
 
@@ -86,6 +86,17 @@ class AccessibleNames(unittest.TestCase):
     def alerts(self):
         return [w for w in self.program.windows() if w.getRole() == pyatspi.ROLE_ALERT]
 
+    def test_lists_named_by_what_they_hold(self):
+        # The windows' texts label no list, so each has a plain name of its own.
+        for command, title, lists in [
+            ("Changing Tabs", "Tabs ...", ["Tabs"]),
+            ("Call A Procedure", "Call procedures", ["Tabs", "Actions"]),
+            ("Prettier", "Aesthetics", ["Tabs", "Actions"]),
+        ]:
+            with self.subTest(title):
+                window = self.open(command, title)
+                self.assertEqual([a.name for a in find_all(window, pyatspi.ROLE_LIST)], lists)
+
     def test_message_box_text(self):
         window = self.open("Call A Procedure", "Call procedures")
         tabs, actions = find_all(window, pyatspi.ROLE_LIST)
@@ -98,6 +109,8 @@ class AccessibleNames(unittest.TestCase):
 
         click(find(actions, pyatspi.ROLE_LIST_ITEM, " Print Log"))
         (alert,) = wait_for("the message box", self.alerts)
+        # Announced by its message, not by its blank title.
+        self.assertEqual(alert.name, "Print Log selected")
         self.assertEqual(
             [t.name for t in find_all(alert, pyatspi.ROLE_LABEL) if showing(t)],
             ["Print Log selected"],
