@@ -134,5 +134,9 @@ cmake --build "$build" "$jobs" >"$cache/qt-mingw-build.log" 2>&1 ||
 cmake --install "$build" >/dev/null
 rm -rf "$build"
 touch "$prefix/.complete"
+# Builds under older keys are never used again.
+for old in "$cache"/qt-mingw-*/ "$cache"/src/*/; do
+    [ "${old%/}" = "$prefix" ] || [ "${old%/}" = "$srcdir" ] || rm -rf "$old"
+done
 log "Qt built in $(( $(date +%s) - start )) s"
 echo "$prefix"
