@@ -6,7 +6,7 @@ find_library(QUORVANE_ICE_LIB ICE REQUIRED)
 find_path(QUORVANE_XCB_INCLUDE xcb/xcb.h REQUIRED)
 find_library(QUORVANE_XCB_LIB xcb REQUIRED)
 
-add_executable(quorvane_xsmp_manager xsmp_manager.cpp)
+add_executable(quorvane_xsmp_manager xsmp_manager.cpp xsmp_manager.h xsmp_callbacks.cpp)
 target_include_directories(quorvane_xsmp_manager PRIVATE ${QUORVANE_SM_INCLUDE})
 target_link_libraries(quorvane_xsmp_manager PRIVATE ${QUORVANE_SM_LIB} ${QUORVANE_ICE_LIB})
 
