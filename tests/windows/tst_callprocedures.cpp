@@ -1,63 +1,19 @@
 // The call procedures and aesthetics windows: a headingless sheet follows ?LIST1, ?LIST2's
-// actions announce themselves in a message box modal to their own window only, and the focus
-// goes back to the list the action names.
+// actions announce themselves in a message box, and the focus goes back to the list the action
+// names. The boxes' modality has a suite of its own (tst_actionboxes).
 
-#include "Harness.h"
+#include "ActionWindows.h"
 
-#include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
-
-using harness::gui;
 
 namespace {
 
-struct Kind {
-    const char* menu;
-    const char* title;
-};
-const Kind CallProcedures{"Call A Procedure", "Call procedures"};
-const Kind Aesthetics{"Prettier", "Aesthetics"};
-
-QListWidget* list(QWidget* window, int which) {
-    QList<QListWidget*> lists = window->findChildren<QListWidget*>();
-    std::sort(lists.begin(), lists.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
-    return lists.value(which - 1);
-}
-
-QStringList visibleTexts(QWidget* window) {
-    QStringList texts;
-    for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->isVisibleTo(window))
-            texts << label->text();
-    texts.sort();
-    return texts;
-}
-
-void clickEntry(QWidget* window, int which, int row) {
-    gui([&] {
-        QListWidget* l = list(window, which);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
-                          l->visualItemRect(l->item(row)).center());
-    });
-}
+using namespace actionwindows;
 
 QWidget* focused() {
     return gui([] { return QApplication::focusWidget(); });
-}
-
-QWidget* open(const Kind& kind) {
-    return harness::openWindow(kind.menu, kind.title);
-}
-
-QWidget* waitForBox() {
-    harness::waitUntil(
-        [] { return harness::messageBox() && harness::messageBox()->isActiveWindow(); });
-    return gui([] { return harness::messageBox(); });
 }
 
 } // namespace
@@ -148,26 +104,6 @@ private slots:
         });
     }
 
-    void boxIgnoresEscape() {
-        RUN_IN_FRAME([] {
-            QWidget* window = open(CallProcedures);
-            QVERIFY(window);
-            clickEntry(window, 2, 3);
-            QPointer<QWidget> box = waitForBox();
-            QVERIFY(box);
-            gui([&] { QTest::keyClick(box, Qt::Key_Escape); });
-            QTest::qWait(100);
-            QVERIFY(gui([&] { return box && box->isVisible(); }));
-            gui([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
-            GUI_TRY_VERIFY(!harness::messageBox());
-            // Clicking the highlighted entry again shows its message again.
-            clickEntry(window, 2, 3);
-            box = waitForBox();
-            QVERIFY(box);
-            QCOMPARE(gui([&] { return harness::messageText(box); }), QString("Print Log selected"));
-        });
-    }
-
     void keyboardChoosesActionsAndTabs() {
         RUN_IN_FRAME([] {
             QWidget* window = open(CallProcedures);
@@ -194,73 +130,6 @@ private slots:
         });
     }
 
-    void onlyTheOwnWindowIsBlocked() {
-        RUN_IN_FRAME([] {
-            QWidget* calls = open(CallProcedures);
-            QVERIFY(calls);
-            clickEntry(calls, 2, 4);
-            QPointer<QWidget> box = waitForBox();
-            QVERIFY(box);
-            // The box stands centred over the frame, inside the screen's work area.
-            gui([&] {
-                const QRect work = box->screen()->availableGeometry();
-                QVERIFY(work.contains(box->frameGeometry()));
-                QVERIFY((box->frameGeometry().center() - harness::frame()->frameGeometry().center())
-                            .manhattanLength() <= 2);
-            });
-            // The frame's menu still opens windows, and they take input.
-            QWidget* tabs = harness::openWindow("Changing Tabs", "Tabs ...");
-            QVERIFY(tabs);
-            gui([&] { QTest::keyClick(tabs->findChild<QListWidget*>(), Qt::Key_End); });
-            GUI_TRY_VERIFY(visibleTexts(tabs).contains("You are on tab 4"));
-            // Exit skips the blocked window: the tabs window closes, the frame beeps and stays.
-            QPointer<QWidget> guardTabs(tabs);
-            QVERIFY(harness::chooseMenu("E&xit"));
-            GUI_TRY_VERIFY(!guardTabs);
-            QTest::qWait(100);
-            QVERIFY(gui([&] { return harness::frame() && harness::frame()->isVisible() && box; }));
-            gui([&] { QTest::keyClick(box, Qt::Key_Return); });
-            GUI_TRY_VERIFY(!box);
-            QPointer<QWidget> guardCalls(calls);
-            QVERIFY(harness::chooseMenu("E&xit"));
-            GUI_TRY_VERIFY(!guardCalls && !harness::frame());
-        });
-        QVERIFY(harness::settingsText().contains("[CallingProcedures]"));
-    }
-
-    void boxesOfTwoWindowsAreIndependent() {
-        RUN_IN_FRAME([] {
-            QWidget* first = open(CallProcedures);
-            QWidget* second = open(CallProcedures);
-            QVERIFY(first && second && first != second);
-            clickEntry(first, 2, 3);
-            QPointer<QWidget> firstBox = waitForBox();
-            QVERIFY(firstBox);
-            // The other window still takes input and shows a box of its own.
-            gui([&] { second->activateWindow(); });
-            clickEntry(second, 2, 4);
-            QPointer<QWidget> secondBox;
-            harness::waitUntil([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w != firstBox && w->isVisible() && qobject_cast<QMessageBox*>(w))
-                        secondBox = w;
-                return secondBox != nullptr;
-            });
-            QVERIFY(secondBox);
-            QCOMPARE(gui([&] { return harness::messageText(secondBox); }),
-                     QString("Start Korvex selected"));
-            gui([&] { QTest::keyClick(secondBox, Qt::Key_Return); });
-            GUI_TRY_VERIFY(!secondBox && second->isEnabled());
-            QVERIFY(gui([&] { return firstBox && !first->isEnabled(); }));
-            gui([&] { QTest::keyClick(firstBox, Qt::Key_Return); });
-            GUI_TRY_VERIFY(!firstBox && first->isEnabled());
-            // Esc in the window itself closes it.
-            QPointer<QWidget> guard(first);
-            gui([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
-            GUI_TRY_VERIFY(!guard);
-        });
-    }
-
     void aestheticListsDrawNothingOfTheirOwn() {
         RUN_IN_FRAME([] {
             QWidget* window = open(Aesthetics);
@@ -282,22 +151,6 @@ private slots:
                 }
             });
         });
-    }
-
-    // Last: once the application exits, Qt starts no more event loops in this process.
-    void applicationExitClosesEverythingEvenABox() {
-        RUN_IN_FRAME([] {
-            QWidget* calls = open(CallProcedures);
-            QVERIFY(calls);
-            clickEntry(calls, 2, 3);
-            QVERIFY(waitForBox());
-            QVERIFY(harness::openWindow("Changing Tabs", "Tabs ..."));
-            gui([] { QCoreApplication::exit(0); });
-            GUI_TRY_VERIFY(!harness::frame());
-        });
-        const QString text = harness::settingsText();
-        QVERIFY(text.contains("[CallingProcedures]") && text.contains("[ChangeTabs]") &&
-                text.contains("[Main]"));
     }
 };
 
