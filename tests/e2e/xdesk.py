@@ -1,8 +1,8 @@
 """Drives Quorvane on an X display from outside, as a user and a window manager would.
 
 Input goes in through XTEST (xdotool) and the window manager (wmctrl); everything read back
-comes from the X server (wmctrl, xprop, xwininfo), from files the program writes, or from
-screenshots. Nothing here talks to the program in any other way.
+comes from the X server (wmctrl, xprop, xwininfo) or from screenshots; the files the program
+writes are read by inifiles.py. Nothing here talks to the program in any other way.
 
 Every wait polls a condition up to a bound; nothing sleeps for a fixed time to let the program
 "catch up".
@@ -215,54 +215,6 @@ def second_list_row(win, row):
     unit_x, unit_y = dialog_unit(win)
     line = 8 * unit_y  # the font's height
     return round(3 * unit_x) + 20, round(96 * unit_y + 2 + (row - 0.5) * line)
-
-
-# --- settings files -----------------------------------------------------------------------
-
-_SECTION = re.compile(r"^\[([^\]]*)\]$")
-_ENTRY = re.compile(r"^([^=\[;][^=]*)=(.*)$")
-
-
-def read_ini(path):
-    """[(section, [(key, value), ...]), ...] in file order. Fails on any line that is not a
-    section header, a key=value entry or blank."""
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    sections = []
-    for number, line in enumerate(text.splitlines(), 1):
-        if not line.strip():
-            continue
-        if m := _SECTION.match(line):
-            sections.append((m.group(1), []))
-        elif (m := _ENTRY.match(line)) and sections:
-            sections[-1][1].append((m.group(1), m.group(2)))
-        else:
-            raise ValueError(f"{path}:{number}: not a section, an entry or blank: {line!r}")
-    return sections
-
-
-def ini_value(path, section, key):
-    try:
-        sections = read_ini(path)
-    except (FileNotFoundError, ValueError):
-        return None
-    for name, entries in sections:
-        if name == section:
-            for k, v in entries:
-                if k == key:
-                    return v
-    return None
-
-
-def settings_path(config_home):
-    return os.path.join(config_home, "quorvane", "Quorvane.INI")
-
-
-def drag_setting(config_home):
-    """The desktop's full-window dragging as the program stores it; a missing key reads as on."""
-    value = ini_value(os.path.join(config_home, "quorvane", "Desktop.INI"), "Desktop",
-                      "DragFullWindows")
-    return "1" if value is None else value
 
 
 # --- processes ----------------------------------------------------------------------------

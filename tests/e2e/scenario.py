@@ -1,0 +1,104 @@
+"""What every end-to-end scenario shares: the program under test, a settings directory and a
+place for evidence of its own, and the steps that many scenarios take."""
+
+import functools
+import os
+import shutil
+import sys
+import unittest
+
+import inifiles
+import xdesk
+from xdesk import Program
+
+BINARY = None  # set by scenarios.py before any scenario runs
+WORKDIR = None
+
+TABS = "Tabs ..."
+CALL = "Call procedures"
+PRETTIER = "Aesthetics"
+SECTION_OF = {TABS: "ChangeTabs", CALL: "CallingProcedures", PRETTIER: "Prettier"}
+COMMAND_OF = {TABS: "Changing Tabs", CALL: "Call A Procedure", PRETTIER: "Prettier"}
+
+POSITION_TOLERANCE_PX = 3  # a position goes through dialog units and back
+
+
+def keeps_evidence(test):
+    """On failure, keeps a screenshot and the programs' output next to the scenario's files."""
+
+    @functools.wraps(test)
+    def wrapper(self):
+        try:
+            test(self)
+        except BaseException:
+            try:
+                shot = xdesk.screenshot(os.path.join(self.dir, "failure.png"))
+                print(f"\n  screenshot: {shot}", file=sys.stderr)
+            except Exception as e:  # the evidence must not hide the failure
+                print(f"\n  no screenshot: {e}", file=sys.stderr)
+            for p in self.programs:
+                print(f"  pid {p.pid} output ({p.log_path}):\n{p.log()}", file=sys.stderr)
+            raise
+
+    return wrapper
+
+
+class Scenario(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.join(WORKDIR, self.id().rsplit(".", 1)[-1])
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        self.config = os.path.join(self.dir, "config")
+        self.programs = []
+
+    def start(self, config=None, args=(), env=None, frame=True):
+        """Starts a copy of the program and waits for its frame. Killed at the end whatever
+        happens."""
+        log = os.path.join(self.dir, f"program-{len(self.programs) + 1}.log")
+        program = Program(BINARY, config or self.config, log, args, env)
+        self.programs.append(program)
+        self.addCleanup(program.kill)
+        return program, program.frame() if frame else None
+
+    def open_window(self, program, frame, title, besides=()):
+        xdesk.choose_from_bar(frame, COMMAND_OF[title])
+        return program.window(title, besides=besides)
+
+    def exit_program(self, program, frame):
+        xdesk.choose_exit(frame)
+        self.assertEqual(program.exit_code(), 0, "exit code after E&xit")
+
+    def settings(self, config=None):
+        return inifiles.read_ini(inifiles.settings_path(config or self.config))
+
+    def section(self, name, config=None):
+        return dict(self.settings(config)).get(name)
+
+    def assertPlacementKeys(self, entries, resizable, maximized=False):
+        """Keys in the order they are written, with plausible values."""
+        self.assertIsNotNone(entries, "the section is missing")
+        keys = [k for k, _ in entries]
+        values = dict(entries)
+        expected = ["Maximize", "Minimize"]
+        if not maximized:
+            expected += ["XPos", "YPos"] + (["Width", "Height"] if resizable else [])
+        self.assertEqual(keys, expected, f"keys of {entries}")
+        self.assertEqual(values["Maximize"], "Yes" if maximized else "No")
+        self.assertEqual(values["Minimize"], "No")
+        for k in expected[2:]:
+            self.assertRegex(values[k], r"^-?\d+$", f"{k} in {entries}")
+
+    def assertCentredOver(self, win, under):
+        """The centres of the two windows, decoration included, agree to a pixel or two."""
+        x, y, w, h = xdesk.outer_geometry(win)
+        ux, uy, uw, uh = xdesk.outer_geometry(under)
+        centre, wanted = (x + w / 2, y + h / 2), (ux + uw / 2, uy + uh / 2)
+        for axis in (0, 1):
+            self.assertAlmostEqual(centre[axis], wanted[axis], delta=2,
+                                   msg=f"centre of {win} at {centre}, of {under} at {wanted}")
+
+    def open_print_log_box(self, program, call):
+        """Clicks " Print Log", the fourth entry of the second list, and waits for its box."""
+        xdesk.activate(call)
+        xdesk.click(call, *xdesk.second_list_row(call, 4))
+        return program.message_box(over=call)

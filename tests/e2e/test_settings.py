@@ -1,0 +1,133 @@
+"""The settings file and window placement across runs, copies and kills."""
+
+import os
+import signal
+
+import inifiles
+import xdesk
+from scenario import (CALL, POSITION_TOLERANCE_PX, PRETTIER, SECTION_OF, TABS, Scenario,
+                      keeps_evidence)
+from xdesk import wait_for
+
+
+class Settings(Scenario):
+    @keeps_evidence
+    def test_1_first_run_writes_the_file_and_the_second_restores_it(self):
+        program, frame = self.start()
+        self.assertEqual(inifiles.drag_setting(self.config), "0",
+                         "full-window dragging while the program runs")
+
+        # The bar command, clicked with the mouse: it is the bar's first entry.
+        xdesk.activate(frame)
+        xdesk.click(frame, 25, 8)
+        tabs = program.window(TABS)
+        self.assertEqual(xdesk.transient_for(tabs), frame.id, "the tabs window's owner")
+        wait_for("the tabs window to take the focus", lambda: xdesk.focused_window() == tabs.id)
+
+        before = xdesk.geometry(tabs)
+        unit_x, unit_y = xdesk.dialog_unit(tabs)
+        xdesk.move(tabs, 100, 120)
+        wait_for("the window manager to move the tabs window",
+                 lambda: xdesk.geometry(tabs)[:2] != before[:2])
+        moved = xdesk.outer_geometry(tabs)
+        xdesk.activate(tabs)
+        xdesk.key("Escape")
+        program.gone(tabs)
+        self.assertEqual(inifiles.drag_setting(self.config), "0", "dragging before the end")
+
+        self.exit_program(program, frame)
+        sections = self.settings()
+        self.assertEqual([name for name, _ in sections],
+                         ["ChangeTabs", "Main", "__Dont_Touch_Me__"])
+        tabs_keys, main_keys, own_keys = (entries for _, entries in sections)
+        self.assertPlacementKeys(tabs_keys, resizable=False)
+        self.assertPlacementKeys(main_keys, resizable=True)
+        self.assertEqual(own_keys, [("Sectors", "0")])
+        # The stored position is the moved one, in dialog units of the window's font.
+        stored = dict(tabs_keys)
+        self.assertAlmostEqual(int(stored["XPos"]), moved[0] / unit_x, delta=1)
+        self.assertAlmostEqual(int(stored["YPos"]), moved[1] / unit_y, delta=1)
+        main = dict(main_keys)
+        self.assertAlmostEqual(int(main["Width"]), 310, delta=1)
+        self.assertAlmostEqual(int(main["Height"]), 195, delta=1)
+        self.assertEqual(inifiles.drag_setting(self.config), "1", "dragging after the end")
+
+        # Second run: the tabs window opens where it was left, and so does a second copy.
+        program, frame = self.start()
+        first = self.open_window(program, frame, TABS)
+        second = self.open_window(program, frame, TABS, besides=[first])
+        for tabs in (first, second):
+            again = xdesk.outer_geometry(tabs)
+            for axis in (0, 1):
+                self.assertAlmostEqual(again[axis], moved[axis], delta=POSITION_TOLERANCE_PX,
+                                       msg=f"{tabs} at {again[:2]}, left at {moved[:2]}")
+        self.exit_program(program, frame)
+
+    @keeps_evidence
+    def test_2_frame_maximized_at_exit_opens_maximized(self):
+        program, frame = self.start()
+        xdesk.maximize(frame)
+        wait_for("the frame to be maximised", lambda: xdesk.MAXIMIZED <= xdesk.wm_state(frame))
+        self.exit_program(program, frame)
+        self.assertEqual(self.section("Main"), [("Maximize", "Yes"), ("Minimize", "No")])
+
+        program, frame = self.start()
+        wait_for("the frame to open maximised", lambda: xdesk.MAXIMIZED <= xdesk.wm_state(frame))
+        self.exit_program(program, frame)
+        self.assertEqual(self.section("Main"), [("Maximize", "Yes"), ("Minimize", "No")])
+
+    @keeps_evidence
+    def test_6_two_copies_lose_no_key(self):
+        # Two copies share one settings file and write it at the same moments: first their
+        # windows close at once, then their frames; in the later rounds the frames close with
+        # the windows still open, so that both copies save several sections at the same time.
+        for n in range(1, 4):
+            with self.subTest(round=n):
+                config = os.path.join(self.dir, f"config-{n}")
+                first, first_frame = self.start(config)
+                second, second_frame = self.start(config)
+                mine = [self.open_window(first, first_frame, TABS)]
+                theirs = [self.open_window(second, second_frame, CALL)]
+                if n > 1:
+                    mine.append(self.open_window(first, first_frame, PRETTIER))
+                else:
+                    xdesk.close_boxes(mine + theirs)
+                    first.gone(mine[0])
+                    second.gone(theirs[0])
+                xdesk.close_boxes([first_frame, second_frame])
+                self.assertEqual(first.exit_code(), 0)
+                self.assertEqual(second.exit_code(), 0)
+
+                sections = dict(self.settings(config))
+                windows = sorted(SECTION_OF[w.title] for w in mine + theirs)
+                self.assertEqual(sorted(sections), sorted(windows + ["Main", "__Dont_Touch_Me__"]))
+                for name in windows + ["Main"]:
+                    self.assertPlacementKeys(sections[name], resizable=name == "Main")
+                self.assertEqual(sections["__Dont_Touch_Me__"], [("Sectors", "0")])
+                self.assertEqual(inifiles.drag_setting(config), "1", "dragging after both ended")
+
+    @keeps_evidence
+    def test_7_killed_program_leaves_a_readable_file_and_dragging_off(self):
+        # Killed idle, right after a window's close (while it saves), and right after E&xit
+        # (while the frame saves, unless it has ended already): whatever was written must
+        # still read as a settings file.
+        for moment in ("idle", "window closing", "exiting"):
+            with self.subTest(killed=moment):
+                program, frame = self.start()
+                if moment == "window closing":
+                    tabs = self.open_window(program, frame, TABS)
+                    xdesk.activate(tabs)
+                    xdesk.key("Escape")
+                elif moment == "exiting":
+                    xdesk.choose_exit(frame)
+                ends = (-signal.SIGKILL, 0) if moment == "exiting" else (-signal.SIGKILL,)
+                self.assertIn(program.kill(), ends)
+                path = inifiles.settings_path(self.config)
+                if os.path.exists(path):
+                    inifiles.read_ini(path)  # fails on a line that is no section, entry or blank
+                self.assertEqual(inifiles.drag_setting(self.config), "0")
+
+    def test_8_a_new_window_opens_centred_on_the_frame(self):
+        program, frame = self.start()
+        tabs = self.open_window(program, frame, TABS)
+        self.assertCentredOver(tabs, frame)

@@ -1,0 +1,130 @@
+"""The windows themselves: message boxes, title-bar buttons, and how the program starts."""
+
+import os
+import unittest
+
+import inifiles
+import xdesk
+from scenario import CALL, PRETTIER, TABS, Scenario, keeps_evidence
+from xdesk import wait_for
+
+
+class Windows(Scenario):
+    @keeps_evidence
+    def test_4_a_message_box_blocks_only_its_window(self):
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+
+        # Escape neither in the window under the box (which takes no input now: a click in it
+        # hands the keyboard to the box) nor in the box closes anything.
+        xdesk.click(call, 200, 20)
+        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
+        xdesk.key("Escape")
+        # The frame still takes input: its menu opens another window. Its keys reach the
+        # program after the two Escapes, so those have been handled by then.
+        tabs = self.open_window(program, frame, TABS)
+        self.assertTrue(xdesk.exists(call), "the blocked window after Escape")
+        self.assertTrue(xdesk.exists(box), "the message box after Escape")
+        # And that other window takes keys: Escape closes it, which saves its placement.
+        xdesk.activate(tabs)
+        xdesk.key("Escape")
+        program.gone(tabs)
+        self.assertPlacementKeys(self.section("ChangeTabs"), resizable=False)
+        self.assertTrue(xdesk.exists(box), "the message box after the other window closed")
+        self.assertTrue(xdesk.exists(call))
+
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        wait_for("the focus back in the call procedures window",
+                 lambda: xdesk.focused_window() == call.id)
+        self.exit_program(program, frame)
+
+    @keeps_evidence
+    def test_11_arguments_never_reach_qt(self):
+        # Qt's own options would give a hidden, small, right-to-left frame and save its size.
+        program, frame = self.start(args=["-geometry", "300x200+5+600", "-reverse",
+                                          "-platform", "offscreen", "--unknown"])
+        x, y, width, height = xdesk.geometry(frame)
+        self.assertNotEqual((width, height), (300, 200))
+        self.assertNotEqual((x, y), (5, 600))
+        self.exit_program(program, frame)
+        main = dict(self.section("Main"))
+        self.assertAlmostEqual(int(main["Width"]), 310, delta=1)
+        self.assertAlmostEqual(int(main["Height"]), 195, delta=1)
+
+    @keeps_evidence
+    def test_12_a_display_without_the_screen_asked_for(self):
+        display = os.environ["DISPLAY"].split(".")[0] + ".7"
+        program, _ = self.start(env={"DISPLAY": display}, frame=False)
+        self.assertEqual(program.exit_code(), 0)
+        self.assertEqual(program.log().strip().splitlines(),
+                         [f'quorvane: display "{display}" has no such screen'])
+        self.assertFalse(os.path.exists(inifiles.settings_path(self.config)))
+
+    @keeps_evidence
+    def test_17_printer_setup_is_modal_to_the_frame_only(self):
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        tabs = self.open_window(program, frame, TABS)
+        xdesk.activate(frame)
+        xdesk.key("alt+f", "r")
+        ours = {frame.id, call.id, box.id, tabs.id}
+        dialog = wait_for("the printer setup dialog",
+                          lambda: next((w for w in program.windows() if w.id not in ours), None))
+        self.assertEqual(xdesk.transient_for(dialog), frame.id, "the dialog's owner")
+        # Another window's box and another window keep working meanwhile.
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        xdesk.activate(tabs)
+        xdesk.key("Escape")
+        program.gone(tabs)
+        # The frame takes no input: its close request is dropped.
+        xdesk.close_boxes([frame])
+        xdesk.activate(dialog)
+        xdesk.key("Escape")
+        program.gone(dialog)
+        self.open_window(program, frame, PRETTIER)
+        self.assertTrue(program.running())
+        self.exit_program(program, frame)
+
+    @keeps_evidence
+    def test_18_activating_a_blocked_window_brings_its_box_forward(self):
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        xdesk.activate(frame)
+        xdesk.click(call, 200, 20)
+        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
+        xdesk.key("space")  # OK has the focus
+        program.gone(box)
+        wait_for("the focus back in the window", lambda: xdesk.focused_window() == call.id)
+        self.exit_program(program, frame)
+
+    @unittest.skipUnless(os.environ.get("QUORVANE_TEST_WM") == "icewm",
+                         "openbox ignores the Motif hints")
+    @keeps_evidence
+    def test_13_title_bar_buttons(self):
+        # icewm offers, and draws, only what the windows' hints allow: the frame can be
+        # maximised and closed but not minimised; a demonstration window can only be moved; a
+        # message box has no close that would do nothing.
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        buttons = {"close", "minimize", "maximize_horz", "maximize_vert"}
+        for win, expected in ((frame, {"close", "maximize_horz", "maximize_vert"}),
+                              (call, set()), (box, set())):
+            with self.subTest(window=str(win)):
+                self.assertEqual(xdesk.allowed_actions(win) & buttons, expected)
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        self.exit_program(program, frame)
+
+    def test_9_a_message_box_opens_centred_on_the_frame(self):
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        self.assertCentredOver(self.open_print_log_box(program, call), frame)
