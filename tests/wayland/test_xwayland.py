@@ -19,7 +19,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xdesk import FRAME_TITLE, TIMEOUT, read_ini, run, wait_for  # noqa: E402
+from inifiles import read_ini  # noqa: E402
+from xdesk import FRAME_TITLE, TIMEOUT, run, wait_for  # noqa: E402
 
 BINARY = None
 
