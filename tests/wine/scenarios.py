@@ -11,7 +11,6 @@ Wine's own user32 through the probe (PROBE_EXE, run inside the same Wine session
 process runs under `timeout`; its 124 fails the scenario.
 """
 
-import functools
 import glob
 import os
 import shutil
@@ -23,7 +22,9 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import inifiles  # noqa: E402
 import xdesk  # noqa: E402
+from scenario import CALL, COMMAND_OF, PRETTIER, TABS, keeps_evidence  # noqa: E402
 from xdesk import wait_for  # noqa: E402
 
 PROGRAM = None
@@ -31,10 +32,6 @@ PROBE = None
 WORKDIR = None
 PREFIX = None
 
-TABS = "Tabs ..."
-CALL = "Call procedures"
-PRETTIER = "Aesthetics"
-COMMAND_OF = {TABS: "Changing Tabs", CALL: "Call A Procedure", PRETTIER: "Prettier"}
 WARNING_TITLE = "quorvane"  # the program file's name without its extension
 
 RUN_LIMIT = 180  # seconds any one Wine process may run
@@ -91,26 +88,6 @@ class WineProgram(xdesk.Program):
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGKILL)
         return self.proc.wait()
-
-
-def keeps_evidence(test):
-    """On failure, keeps a screenshot and the program's output."""
-
-    @functools.wraps(test)
-    def wrapper(self):
-        try:
-            test(self)
-        except BaseException:
-            try:
-                shot = xdesk.screenshot(os.path.join(self.dir, "failure.png"))
-                print(f"\n  screenshot: {shot}", file=sys.stderr)
-            except Exception as e:  # the evidence must not hide the failure
-                print(f"\n  no screenshot: {e}", file=sys.stderr)
-            for p in self.programs:
-                print(f"  output ({p.log_path}):\n{p.log()}", file=sys.stderr)
-            raise
-
-    return wrapper
 
 
 class Scenario(unittest.TestCase):
@@ -181,7 +158,7 @@ class Scenario(unittest.TestCase):
         # newest first, then the frame's, then the settings manager's own.
         path = settings_file()
         self.assertIsNotNone(path, "no Quorvane.INI under %APPDATA%\\Quorvane")
-        sections = xdesk.read_ini(path)
+        sections = inifiles.read_ini(path)
         self.assertEqual([name for name, _ in sections],
                          ["Prettier", "CallingProcedures", "ChangeTabs", "Main",
                           "__Dont_Touch_Me__"])
