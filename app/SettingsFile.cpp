@@ -25,17 +25,21 @@ std::string sectorKey(std::int32_t i) {
     return "Sectors_" + std::to_string(i);
 }
 
-} // namespace
-
-std::string SettingsField(std::string_view text, int k) {
+// Field k of the text, as a view into it.
+std::string_view fieldOf(std::string_view text, int k) {
     std::size_t p = 0; // 0-based here
     for (int i = 1; i < k; ++i) {
         const std::size_t comma = text.find(',', p);
         p = comma == std::string_view::npos ? 0 : comma + 1;
     }
     const std::size_t end = text.find(',', p);
-    return std::string(
-        text.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p));
+    return text.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
+}
+
+} // namespace
+
+std::string SettingsField(std::string_view text, int k) {
+    return std::string(fieldOf(text, k));
 }
 
 std::int32_t SettingsInteger(std::string_view text) {
@@ -118,16 +122,19 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
         keys.reserve(static_cast<std::size_t>(std::max(n, 0)));
         for (std::int32_t i = 1; i <= n; ++i)
             keys.push_back(sectorKey(i));
-        const std::vector<std::string> texts =
-            transaction().readMany(OwnSection, keys, Unknown, platform::ProfileBufferSize);
-        if (texts.size() != keys.size() || transaction().unreadable())
+        SECTORS->reserve(keys.size());
+        const auto field = [](std::string_view t, int k) {
+            return std::string(fieldOf(t, k).substr(0, FieldLength));
+        };
+        const bool read =
+            transaction().readEach(OwnSection, keys, Unknown, platform::ProfileBufferSize,
+                                   [&](std::size_t, std::string_view entry) {
+                                       const std::string_view t = entry.substr(0, EntryTextLength);
+                                       SECTORS->push_back({field(t, 1), field(t, 2), field(t, 3)});
+                                   });
+        if (!read || transaction().unreadable()) {
+            SECTORS->clear();
             return;
-        SECTORS->reserve(texts.size());
-        for (const std::string& entry : texts) {
-            const std::string t = cut(entry, EntryTextLength);
-            SECTORS->push_back({cut(SettingsField(t, 1), FieldLength),
-                                cut(SettingsField(t, 2), FieldLength),
-                                cut(SettingsField(t, 3), FieldLength)});
         }
         listUnread_ = false;
     } catch (const std::bad_alloc&) {

@@ -44,6 +44,20 @@ std::string handEditedIni(std::size_t bytes) {
     return before + after;
 }
 
+std::string shortEntriesIni(std::size_t bytes) {
+    std::string out = "[Main]\nMaximize=No\nMinimize=No\nXPos=40\nYPos=30\nWidth=310\nHeight=195\n"
+                      "[Other]\n";
+    out.reserve(bytes + 32);
+    for (long i = 0; out.size() < bytes; ++i) {
+        out += 'k';
+        out += std::to_string(i);
+        out += '=';
+        out += std::to_string(i % 1000);
+        out += '\n';
+    }
+    return out;
+}
+
 std::string iniWithSectors(int entries) {
     std::string out = "; list kept by hand\n[__Dont_Touch_Me__]\nSectors=";
     out += std::to_string(entries);

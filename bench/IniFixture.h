@@ -12,6 +12,10 @@ namespace bench {
 // About `bytes` long; holds the sections "Main" and "__Dont_Touch_Me__" (Sectors=0) halfway.
 std::string handEditedIni(std::size_t bytes);
 
+// About `bytes` of short entries ("k123=456") in one section, "Main" first: the most entries a
+// file of that size can hold.
+std::string shortEntriesIni(std::size_t bytes);
+
 // The settings manager's own section with `entries` entry keys, as a hand-edited list.
 std::string iniWithSectors(int entries);
 

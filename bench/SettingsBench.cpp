@@ -1,10 +1,16 @@
 // The settings file's operations on hand-edited files of growing size, each next to the least
-// any profile layer must do: read the file once and replace it once atomically (temporary
-// file, fsync, rename). Google Benchmark, wall-clock time.
+// any profile layer must do: read the file once and replace it once durably and atomically
+// (temporary file, fsync, rename, fsync of the directory), or read it once and parse it.
+// Google Benchmark, wall-clock time.
+//   bench_settings [benchmark options]     the timed figures
+//   bench_settings fixture FILE BYTES      writes a file of short entries, about BYTES long
+//   bench_settings peak FILE               opens FILE as the settings file, restores and saves
+//                                          the frame, closes it; prints the peak RSS as JSON
 
 #include "IniFixture.h"
 
 #include "app/SettingsFile.h"
+#include "platform/IniText.h"
 #include "runtime/Runtime.h"
 #include "runtime/Window.h"
 #include "windows/Main.h"
@@ -15,8 +21,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -32,15 +42,22 @@ std::string fixture(const std::string& name, const std::string& bytes) {
     return path;
 }
 
-bool readOnceWriteOnce(const std::string& path) {
+std::string readOnce(const std::string& path) {
     std::string bytes;
     const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return bytes;
     char buffer[1 << 16];
     for (ssize_t got; (got = read(in, buffer, sizeof buffer)) > 0;)
         bytes.append(buffer, static_cast<std::size_t>(got));
     close(in);
+    return bytes;
+}
+
+bool readOnceWriteOnce(const std::string& path) {
+    const std::string bytes = readOnce(path);
+    if (bytes.empty())
+        return false;
     const std::string temporary = path + ".tmp";
     const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
@@ -48,7 +65,13 @@ bool readOnceWriteOnce(const std::string& path) {
     bool ok = write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ok = fsync(out) == 0 && ok;
     ok = close(out) == 0 && ok;
-    return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
+        return false;
+    const int dir = open(scratch->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = dir >= 0 && fsync(dir) == 0;
+    if (dir >= 0)
+        close(dir);
+    return ok;
 }
 
 void PlainReadWrite(benchmark::State& state) {
@@ -82,11 +105,37 @@ void Placement(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(size);
 }
 
-void PlainReadWriteSectors(benchmark::State& state) {
+void ReadAndParseSectors(benchmark::State& state) {
     const std::string path = fixture("plain-sectors.ini", bench::iniWithSectors(SectorEntries));
-    for (auto _ : state)
-        if (!readOnceWriteOnce(path))
-            state.SkipWithError("plain read and write failed");
+    // A plain parse: every line's name and value found once and kept, nothing looked up.
+    for (auto _ : state) {
+        const std::string text = readOnce(path);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const platform::ini::LineSpan line = platform::ini::lineAt(text, pos);
+            const platform::ini::LineMeaning m = platform::ini::classify(
+                std::string_view(text).substr(line.begin, line.end - line.begin));
+            if (m.kind == platform::ini::Kind::Entry)
+                entries.emplace_back(m.name, m.value);
+            pos = line.next;
+        }
+        benchmark::DoNotOptimize(entries.data());
+    }
+}
+
+// What the program does at its exit after the frame closed: the list written back (as it was
+// read, so the file stays as it is).
+void CloseSettings(benchmark::State& state) {
+    const auto entries = static_cast<int>(state.range(0));
+    const std::string path =
+        fixture("close-" + std::to_string(entries) + ".ini", bench::iniWithSectors(entries));
+    for (auto _ : state) {
+        state.PauseTiming();
+        app::SettingsFile settings;
+        settings.OpenSettings(path);
+        state.ResumeTiming();
+        settings.CloseSettings();
+    }
 }
 
 void OpenSettings(benchmark::State& state) {
@@ -112,10 +161,15 @@ void registerAll() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("PlainReadWrite_Sectors", PlainReadWriteSectors)
+    benchmark::RegisterBenchmark("ReadAndParse_Sectors", ReadAndParseSectors)
         ->Arg(SectorEntries)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    for (int entries : {0, SectorEntries})
+        benchmark::RegisterBenchmark("CloseSettings", CloseSettings)
+            ->Arg(entries)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("OpenSettings", OpenSettings)
         ->Arg(SectorEntries)
         ->UseRealTime()
@@ -124,9 +178,39 @@ void registerAll() {
 
 } // namespace
 
+// A frame restored from `path` and saved to it moved, between OpenSettings and CloseSettings:
+// the peak memory of the whole process, as a JSON line.
+int peak(const std::string& path) {
+    std::string why;
+    if (!rt::initialize("bench_settings", why))
+        return 3;
+    {
+        app::SettingsFile settings;
+        settings.OpenSettings(path);
+        rt::Window frame = rt::Window::build(windows::MainWindowDefinition());
+        frame.open();
+        settings.RestorePlacement("Main", frame);
+        frame.setPosition(frame.x() + 3, frame.y() + 2);
+        settings.SavePlacement("Main", frame);
+        settings.CloseSettings();
+    }
+    rt::shutdown();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("{\"figure\": \"peak\", \"file\": \"%s\", \"maxrss_kib\": %ld}\n", path.c_str(),
+                usage.ru_maxrss);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     // Placement needs a real window; painting it is not the point.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc == 4 && std::string(argv[1]) == "fixture") {
+        bench::writeFile(argv[2], bench::shortEntriesIni(std::strtoull(argv[3], nullptr, 10)));
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "peak")
+        return peak(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

@@ -176,15 +176,23 @@ def settings(results, table):
         ratio = med(p) / med(b)
         slope.append((size, med(p)))
         table.row(f"SavePlacement + RestorePlacement, moved and resized frame, {label} "
-                  "hand-edited file", where, spread(p, "{:.2f} ms"), spread(b, "{:.2f} ms"),
-                  f"{ratio:.1f}× (of medians)", "≤ 3×", verdict(ratio, 3))
+                  "hand-edited file (vs one read + one durable atomic write)", where,
+                  spread(p, "{:.2f} ms"), spread(b, "{:.2f} ms"),
+                  f"{ratio:.2f}× (of medians)", "≤ 1.5×", verdict(ratio, 1.5))
     o = runs.get("OpenSettings/10000", [])
-    b = runs.get("PlainReadWrite_Sectors/10000", [])
+    b = runs.get("ReadAndParse_Sectors/10000", [])
     if o and b:
         ratio = med(o) / med(b)
-        table.row("OpenSettings, 10000 entry keys", where, spread(o, "{:.2f} ms"),
-                  spread(b, "{:.2f} ms"), f"{ratio:.1f}× (of medians)", "≤ 3×",
-                  verdict(ratio, 3))
+        table.row("OpenSettings, 10000 entry keys (vs one read + one parse)", where,
+                  spread(o, "{:.2f} ms"), spread(b, "{:.2f} ms"), f"{ratio:.2f}× (of medians)",
+                  "≤ 1.5×", verdict(ratio, 1.5))
+    full = runs.get("CloseSettings/10000", [])
+    empty = runs.get("CloseSettings/0", [])
+    if full and empty:
+        more = med(full) - med(empty)
+        table.row("Exit (CloseSettings) with 10000 entry keys vs with none", where,
+                  spread(full, "{:.2f} ms"), spread(empty, "{:.3f} ms"),
+                  f"+{more:.2f} ms (of medians)", "≤ +50 ms", verdict(more, 50))
     if len(slope) == 3:
         (s0, t0), (s1, t1), (s2, t2) = slope
         low = (t1 - t0) / ((s1 - s0) / (1 << 20))
@@ -193,6 +201,23 @@ def settings(results, table):
         table.row("Placement cost against file size (slope 10→100 KiB, 100 KiB→1 MiB)", where,
                   f"{low:.1f} ms/MiB, {high:.1f} ms/MiB", "—", f"{low / high:.2f} (slope ratio)",
                   "linear", "met" if linear else "**missed**")
+
+
+def peak(results, table):
+    where = "offscreen"
+    lines = [r for r in json_lines(results / "peak.json") if r.get("figure") == "peak"]
+    big = [r["maxrss_kib"] for r in lines if r["file"].endswith("big.ini")]
+    tiny = [r["maxrss_kib"] for r in lines if r["file"].endswith("tiny.ini")]
+    size = (results / "tmp" / "big.ini").stat().st_size if (results / "tmp" / "big.ini").exists() else 0
+    if not big or not tiny or not size:
+        table.failed("Peak memory, 100 MB settings file", where, status_of(results, "peak"), "≤ 3×")
+        return
+    ratio = (med(big) - med(tiny)) * 1024 / size
+    table.row("Peak memory, 100 MB settings file of short entries: open, restore, save moved, "
+              "close (RSS above a tiny file's / file size)", where,
+              spread([b / 1024 for b in big], "{:.0f} MiB"),
+              spread([t / 1024 for t in tiny], "{:.0f} MiB"), f"{ratio:.2f}× its size",
+              "≤ 3×", verdict(ratio, 3))
 
 
 def stack(results, table):
@@ -226,6 +251,7 @@ def main():
     menu(results, table)
     many(results, table)
     settings(results, table)
+    peak(results, table)
     stack(results, table)
     print(table.render())
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -49,38 +48,56 @@ bool endsLine(char c) {
     return c == '\n' || c == '\r';
 }
 
-// The edits by name, the last edit of a name standing for it.
-class EditIndex {
+// Names looked up by their hash (open addressing); of names that match, the last stands for
+// them all.
+class NameIndex {
 public:
-    explicit EditIndex(std::span<const IniDocument::Edit> edits) : edits_(edits) {
-        byHash_.reserve(edits.size());
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-            const std::string_view key = trim(edits[i].key);
-            auto [it, end] = byHash_.equal_range(nameHash(key));
-            for (; it != end; ++it) {
-                if (sameName(trim(edits_[it->second].key), key)) {
-                    it->second = i;
-                    break;
-                }
-            }
-            if (it == end)
-                byHash_.emplace(nameHash(key), i);
+    explicit NameIndex(std::vector<std::string_view> names) : names_(std::move(names)) {
+        std::size_t size = 16;
+        while (size < names_.size() * 2)
+            size <<= 1;
+        slots_.assign(size, Slot{});
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            names_[i] = trim(names_[i]);
+            const std::uint32_t hash = nameHash(names_[i]);
+            Slot& slot = slots_[slotOf(names_[i], hash)];
+            repeated_ = repeated_ || slot.index != 0;
+            slot = Slot{hash, static_cast<std::uint32_t>(i + 1)};
         }
     }
     std::size_t find(std::string_view name) const {
-        auto [it, end] = byHash_.equal_range(nameHash(name));
-        for (; it != end; ++it) {
-            if (sameName(trim(edits_[it->second].key), name))
-                return it->second;
-        }
-        return npos;
+        const Slot& slot = slots_[slotOf(name, nameHash(name))];
+        return slot.index == 0 ? npos : slot.index - 1;
     }
-    bool stands(std::size_t i) const { return find(trim(edits_[i].key)) == i; }
+    bool stands(std::size_t i) const { return !repeated_ || find(names_[i]) == i; }
 
 private:
-    std::span<const IniDocument::Edit> edits_;
-    std::unordered_multimap<std::uint32_t, std::size_t> byHash_;
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t index = 0; // one more than the name's number; 0 for an empty slot
+    };
+    // The slot of the name, or the empty one where it would go.
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.index == 0 || (slot.hash == hash && sameName(names_[slot.index - 1], name)))
+                return at;
+        }
+    }
+
+    std::vector<std::string_view> names_;
+    std::vector<Slot> slots_;
+    bool repeated_ = false; // some name comes more than once
 };
+
+template <class Range, class Name> NameIndex indexOf(const Range& items, Name name) {
+    std::vector<std::string_view> names;
+    names.reserve(std::size(items));
+    for (const auto& item : items)
+        names.push_back(name(item));
+    return NameIndex(std::move(names));
+}
 
 } // namespace
 
@@ -181,12 +198,8 @@ IniDocument::values(std::string_view section, std::span<const std::string> keys)
     const std::optional<Body> body = findSection(section);
     if (!body)
         return found;
-    std::vector<Edit> wanted;
-    wanted.reserve(keys.size());
-    for (const std::string& k : keys)
-        wanted.push_back({k, std::nullopt});
-    const EditIndex byName(wanted);
-    std::vector<std::size_t> same; // keys asked for more than once answer alike
+    const NameIndex byName =
+        indexOf(keys, [](const std::string& k) { return std::string_view(k); });
     const std::string_view text = text_;
     std::size_t left = keys.size();
     for (std::size_t pos = body->begin; pos < text.size() && left > 0;) {
@@ -204,9 +217,8 @@ IniDocument::values(std::string_view section, std::span<const std::string> keys)
         }
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::size_t stand = byName.find(trim(keys[i]));
-        if (stand != npos && stand != i)
-            found[i] = found[stand];
+        if (!byName.stands(i)) // asked for more than once: all answer alike
+            found[i] = found[byName.find(trim(keys[i]))];
     }
     return found;
 }
@@ -223,7 +235,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
             return Change::Refused;
     }
     section = trim(section);
-    const EditIndex byName(edits);
+    const NameIndex byName = indexOf(edits, [](const Edit& e) { return e.key; });
     const std::string_view text = text_;
     std::vector<Patch> patches;
 

@@ -7,6 +7,7 @@
 // never loses or truncates what the file holds.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,6 +68,12 @@ public:
     std::vector<std::string> readMany(std::string_view section, std::span<const std::string> keys,
                                       std::string_view defaultValue,
                                       std::size_t bufferSize = ProfileBufferSize) noexcept;
+    // The same without copies: `take` gets each key's number and text, in order, the text
+    // valid during the call. False when memory ran out (in `take` too): the file then counts
+    // as unreadable.
+    bool readEach(std::string_view section, std::span<const std::string> keys,
+                  std::string_view defaultValue, std::size_t bufferSize,
+                  const std::function<void(std::size_t, std::string_view)>& take) noexcept;
 
     // As writeProfileString, but stored at commit(); false when it cannot be stored at all.
     bool write(std::string_view section, std::string_view key,

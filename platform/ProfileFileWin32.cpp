@@ -83,6 +83,19 @@ std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
     }
 }
 
+bool ProfileTransaction::readEach(
+    std::string_view section, std::span<const std::string> keys, std::string_view defaultValue,
+    std::size_t bufferSize,
+    const std::function<void(std::size_t, std::string_view)>& take) noexcept {
+    try {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            take(i, read(section, keys[i], defaultValue, bufferSize));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ProfileTransaction::write(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value) noexcept {
     try {

@@ -27,8 +27,8 @@ std::string_view asDefault(std::string_view text) {
 }
 
 // At most bufferSize - 1 bytes: every byte that fits.
-std::string cut(std::string_view text, std::size_t bufferSize) {
-    return bufferSize == 0 ? std::string() : std::string(text.substr(0, bufferSize - 1));
+std::string_view cut(std::string_view text, std::size_t bufferSize) {
+    return bufferSize == 0 ? std::string_view() : text.substr(0, bufferSize - 1);
 }
 
 } // namespace
@@ -213,22 +213,37 @@ std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
                                                       std::span<const std::string> keys,
                                                       std::string_view defaultValue,
                                                       std::size_t bufferSize) noexcept {
+    std::vector<std::string> values;
+    const bool read =
+        readEach(section, keys, defaultValue, bufferSize, [&](std::size_t, std::string_view value) {
+            if (values.empty())
+                values.reserve(keys.size());
+            values.emplace_back(value);
+        });
+    if (!read)
+        std::vector<std::string>().swap(values);
+    return values;
+}
+
+bool ProfileTransaction::readEach(
+    std::string_view section, std::span<const std::string> keys, std::string_view defaultValue,
+    std::size_t bufferSize,
+    const std::function<void(std::size_t, std::string_view)>& take) noexcept {
     if (!state_)
-        return {};
+        return false;
     try {
         state_->look();
         std::vector<std::optional<std::string_view>> found;
         if (state_->snapshot)
             found = state_->snapshot->document.values(section, keys);
         found.resize(keys.size());
-        std::vector<std::string> values;
-        values.reserve(keys.size());
-        for (const std::optional<std::string_view>& v : found)
-            values.push_back(cut(v ? *v : asDefault(defaultValue), bufferSize));
-        return values;
+        const std::string_view fallback = asDefault(defaultValue);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            take(i, cut(found[i] ? *found[i] : fallback, bufferSize));
+        return true;
     } catch (const std::bad_alloc&) {
         state_->fail();
-        return {};
+        return false;
     }
 }
 

@@ -77,5 +77,22 @@ stage settings env QT_QPA_PLATFORM=offscreen "$build/bench/bench_settings" \
     --benchmark_min_time=0.1 --benchmark_out="$results/settings.json" \
     --benchmark_out_format=json
 
+peak_runs() {
+    local i f rc=0
+    "$build/bench/bench_settings" fixture "$results/tmp/big.ini" 104857600 || return 1
+    "$build/bench/bench_settings" fixture "$results/tmp/tiny.ini" 100 || return 1
+    for i in 1 2 3; do
+        for f in big tiny; do
+            cp "$results/tmp/$f.ini" "$results/tmp/run-$f.ini"
+            "$build/bench/bench_settings" peak "$results/tmp/run-$f.ini" >>"$results/peak.json" ||
+                rc=$?
+        done
+    done
+    rm -f "$results/tmp/run-"*.ini
+    return $rc
+}
+export -f peak_runs
+stage peak env QT_QPA_PLATFORM=offscreen bash -c peak_runs
+
 python3 "$top/bench/report.py" "$results" | tee "$results/table.md"
 [ $failures -eq 0 ]
