@@ -36,6 +36,26 @@ std::string_view fieldOf(std::string_view text, int k) {
     return text.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
 }
 
+// The entry number of an entry key ("Sectors_12", any letter case), or 0 for another key.
+std::size_t entryNumber(std::string_view key) {
+    constexpr std::string_view Prefix = "sectors_";
+    if (key.size() <= Prefix.size() || key.size() > Prefix.size() + 9 || key[Prefix.size()] == '0')
+        return 0;
+    for (std::size_t i = 0; i < Prefix.size(); ++i) {
+        const char c =
+            key[i] >= 'A' && key[i] <= 'Z' ? static_cast<char>(key[i] - 'A' + 'a') : key[i];
+        if (c != Prefix[i])
+            return 0;
+    }
+    std::size_t number = 0;
+    for (const char c : key.substr(Prefix.size())) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
 } // namespace
 
 std::string SettingsField(std::string_view text, int k) {
@@ -117,21 +137,24 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
         const std::int32_t n = std::min(SettingsInteger(count), MaxSectors);
         if (SettingsInteger(count) > MaxSectors)
             sectorsText_ = count; // beyond the bound, or beyond 32 bits: kept as the file had it
-        // The entry keys in one pass over the section.
-        std::vector<std::string> keys;
-        keys.reserve(static_cast<std::size_t>(std::max(n, 0)));
-        for (std::int32_t i = 1; i <= n; ++i)
-            keys.push_back(sectorKey(i));
-        SECTORS->reserve(keys.size());
+        // The entry keys in one pass over the section: "Sectors_" and the entry's number in
+        // decimal, the first of each; a missing one reads as "---Unknown---".
+        const auto entries = static_cast<std::size_t>(std::max(n, 0));
+        const std::string unknown = cut(Unknown, FieldLength);
+        SECTORS->assign(entries, SectorEntry{unknown, unknown, unknown});
+        std::vector<bool> found(entries);
         const auto field = [](std::string_view t, int k) {
             return std::string(fieldOf(t, k).substr(0, FieldLength));
         };
-        const bool read =
-            transaction().readEach(OwnSection, keys, Unknown, platform::ProfileBufferSize,
-                                   [&](std::size_t, std::string_view entry) {
-                                       const std::string_view t = entry.substr(0, EntryTextLength);
-                                       SECTORS->push_back({field(t, 1), field(t, 2), field(t, 3)});
-                                   });
+        const bool read = transaction().readSection(
+            OwnSection, [&](std::string_view key, std::string_view entry) {
+                const std::size_t i = entryNumber(key);
+                if (i == 0 || i > entries || found[i - 1])
+                    return;
+                found[i - 1] = true;
+                const std::string_view t = entry.substr(0, EntryTextLength);
+                (*SECTORS)[i - 1] = {field(t, 1), field(t, 2), field(t, 3)};
+            });
         if (!read || transaction().unreadable()) {
             SECTORS->clear();
             return;

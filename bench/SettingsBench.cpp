@@ -107,7 +107,8 @@ void Placement(benchmark::State& state) {
 
 void ReadAndParseSectors(benchmark::State& state) {
     const std::string path = fixture("plain-sectors.ini", bench::iniWithSectors(SectorEntries));
-    // A plain parse: every line's name and value found once and kept, nothing looked up.
+    // A plain parse, as the profile layer's parser made one before: every line's name and value
+    // found once and kept as strings of their own, nothing looked up.
     for (auto _ : state) {
         const std::string text = readOnce(path);
         std::vector<std::pair<std::string, std::string>> entries;

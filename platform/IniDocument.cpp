@@ -2,6 +2,7 @@
 
 #include "platform/IniEncoding.h"
 #include "platform/IniText.h"
+#include "platform/NameIndex.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,57 +47,6 @@ std::string entryLine(std::string_view key, std::string_view value) {
 
 bool endsLine(char c) {
     return c == '\n' || c == '\r';
-}
-
-// Names looked up by their hash (open addressing); of names that match, the last stands for
-// them all.
-class NameIndex {
-public:
-    explicit NameIndex(std::vector<std::string_view> names) : names_(std::move(names)) {
-        std::size_t size = 16;
-        while (size < names_.size() * 2)
-            size <<= 1;
-        slots_.assign(size, Slot{});
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-            names_[i] = trim(names_[i]);
-            const std::uint32_t hash = nameHash(names_[i]);
-            Slot& slot = slots_[slotOf(names_[i], hash)];
-            repeated_ = repeated_ || slot.index != 0;
-            slot = Slot{hash, static_cast<std::uint32_t>(i + 1)};
-        }
-    }
-    std::size_t find(std::string_view name) const {
-        const Slot& slot = slots_[slotOf(name, nameHash(name))];
-        return slot.index == 0 ? npos : slot.index - 1;
-    }
-    bool stands(std::size_t i) const { return !repeated_ || find(names_[i]) == i; }
-
-private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t index = 0; // one more than the name's number; 0 for an empty slot
-    };
-    // The slot of the name, or the empty one where it would go.
-    std::size_t slotOf(std::string_view name, std::uint32_t hash) const {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Slot& slot = slots_[at];
-            if (slot.index == 0 || (slot.hash == hash && sameName(names_[slot.index - 1], name)))
-                return at;
-        }
-    }
-
-    std::vector<std::string_view> names_;
-    std::vector<Slot> slots_;
-    bool repeated_ = false; // some name comes more than once
-};
-
-template <class Range, class Name> NameIndex indexOf(const Range& items, Name name) {
-    std::vector<std::string_view> names;
-    names.reserve(std::size(items));
-    for (const auto& item : items)
-        names.push_back(name(item));
-    return NameIndex(std::move(names));
 }
 
 } // namespace
@@ -185,44 +135,6 @@ bool IniDocument::accepts(std::string_view section, std::string_view key,
     return !utf16_ || (encodableAsUtf16(section) && encodableAsUtf16(key) &&
                        (!value || encodableAsUtf16(*value)));
 }
-
-std::optional<std::string_view> IniDocument::value(std::string_view section,
-                                                   std::string_view key) const {
-    const std::string keys[] = {std::string(key)};
-    return values(section, keys).front();
-}
-
-std::vector<std::optional<std::string_view>>
-IniDocument::values(std::string_view section, std::span<const std::string> keys) const {
-    std::vector<std::optional<std::string_view>> found(keys.size());
-    const std::optional<Body> body = findSection(section);
-    if (!body)
-        return found;
-    const NameIndex byName =
-        indexOf(keys, [](const std::string& k) { return std::string_view(k); });
-    const std::string_view text = text_;
-    std::size_t left = keys.size();
-    for (std::size_t pos = body->begin; pos < text.size() && left > 0;) {
-        const LineSpan line = lineAt(text, pos);
-        pos = line.next;
-        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
-        if (m.kind == Kind::Header)
-            break;
-        if (m.kind != Kind::Entry || m.name.empty())
-            continue;
-        const std::size_t i = byName.find(m.name);
-        if (i != npos && !found[i]) {
-            found[i] = unquote(m.value);
-            --left;
-        }
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!byName.stands(i)) // asked for more than once: all answer alike
-            found[i] = found[byName.find(trim(keys[i]))];
-    }
-    return found;
-}
-
 IniDocument::Change IniDocument::set(std::string_view section, std::string_view key,
                                      std::optional<std::string_view> value) {
     const Edit edit{key, value};
@@ -346,34 +258,6 @@ void IniDocument::apply(std::vector<Patch>& patches, std::optional<HeaderRef> ad
         headers_.insert(at, *added);
     }
 }
-
-std::vector<IniDocument::Entry> IniDocument::entries() const {
-    std::vector<Entry> out;
-    const std::string_view text = text_;
-    std::string_view section;
-    bool reachable = false;
-    std::vector<std::string_view> seen;
-    for (std::size_t pos = contentStart_; pos < text.size();) {
-        const LineSpan line = lineAt(text, pos);
-        pos = line.next;
-        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
-        if (m.kind == Kind::Header) {
-            const std::optional<Body> first = findSection(m.name);
-            reachable = first && first->header == line.begin;
-            section = m.name;
-            seen.clear();
-        } else if (m.kind == Kind::Entry && reachable && !m.name.empty()) {
-            if (std::any_of(seen.begin(), seen.end(),
-                            [&](std::string_view k) { return sameName(k, m.name); }))
-                continue;
-            seen.push_back(m.name);
-            out.push_back(
-                Entry{std::string(section), std::string(m.name), std::string(unquote(m.value))});
-        }
-    }
-    return out;
-}
-
 std::string IniDocument::serialize() const {
     return utf16_ ? utf16LeFromText(text_, oddByte_) : text_;
 }

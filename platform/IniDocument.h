@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,10 @@ public:
     // The values of many keys of one section, found in one pass over it.
     std::vector<std::optional<std::string_view>> values(std::string_view section,
                                                         std::span<const std::string> keys) const;
+    // Every entry line of the section in file order, as name and value (a key that comes more
+    // than once comes each time; a reader sees the first).
+    void forEach(std::string_view section,
+                 const std::function<void(std::string_view, std::string_view)>& visit) const;
 
     // Sets the key (or with no value removes every spelling of it from the section). A new key
     // goes after the last entry of its section, a new section at the end of the file.

@@ -68,12 +68,14 @@ public:
     std::vector<std::string> readMany(std::string_view section, std::span<const std::string> keys,
                                       std::string_view defaultValue,
                                       std::size_t bufferSize = ProfileBufferSize) noexcept;
-    // The same without copies: `take` gets each key's number and text, in order, the text
-    // valid during the call. False when memory ran out (in `take` too): the file then counts
-    // as unreadable.
-    bool readEach(std::string_view section, std::span<const std::string> keys,
-                  std::string_view defaultValue, std::size_t bufferSize,
-                  const std::function<void(std::size_t, std::string_view)>& take) noexcept;
+
+    // Every entry of the section in file order, as key and text (cut as read() cuts it), the
+    // texts valid during the call; a key that comes more than once may come each time, and a
+    // reader sees the first. False when memory ran out (in `take` too): the file then counts as
+    // unreadable.
+    bool readSection(std::string_view section,
+                     const std::function<void(std::string_view, std::string_view)>& take,
+                     std::size_t bufferSize = ProfileBufferSize) noexcept;
 
     // As writeProfileString, but stored at commit(); false when it cannot be stored at all.
     bool write(std::string_view section, std::string_view key,

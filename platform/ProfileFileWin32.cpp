@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 // On Windows the system's own profile functions hold the files; they put a bare name in the
 // Windows directory.
 namespace platform {
@@ -83,13 +85,32 @@ std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
     }
 }
 
-bool ProfileTransaction::readEach(
-    std::string_view section, std::span<const std::string> keys, std::string_view defaultValue,
-    std::size_t bufferSize,
-    const std::function<void(std::size_t, std::string_view)>& take) noexcept {
+// The key names of a section come from the same function, asked without a key.
+bool ProfileTransaction::readSection(
+    std::string_view section, const std::function<void(std::string_view, std::string_view)>& take,
+    std::size_t bufferSize) noexcept {
+    if (!state_)
+        return false;
     try {
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            take(i, read(section, keys[i], defaultValue, bufferSize));
+        const std::string sectionName(section);
+        std::string names(64 * 1024, '\0');
+        for (;;) {
+            const DWORD n = GetPrivateProfileStringA(sectionName.c_str(), nullptr, "", names.data(),
+                                                     static_cast<DWORD>(names.size()),
+                                                     state_->fileName.c_str());
+            if (n + 2 < names.size()) {
+                names.resize(n);
+                break;
+            }
+            names.resize(names.size() * 2);
+        }
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t end = std::min(names.find('\0', at), names.size());
+            const std::string key = names.substr(at, end - at);
+            if (!key.empty())
+                take(key, read(section, key, "", bufferSize));
+            at = end + 1;
+        }
         return true;
     } catch (...) {
         return false;

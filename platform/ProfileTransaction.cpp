@@ -213,33 +213,37 @@ std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
                                                       std::span<const std::string> keys,
                                                       std::string_view defaultValue,
                                                       std::size_t bufferSize) noexcept {
-    std::vector<std::string> values;
-    const bool read =
-        readEach(section, keys, defaultValue, bufferSize, [&](std::size_t, std::string_view value) {
-            if (values.empty())
-                values.reserve(keys.size());
-            values.emplace_back(value);
-        });
-    if (!read)
-        std::vector<std::string>().swap(values);
-    return values;
-}
-
-bool ProfileTransaction::readEach(
-    std::string_view section, std::span<const std::string> keys, std::string_view defaultValue,
-    std::size_t bufferSize,
-    const std::function<void(std::size_t, std::string_view)>& take) noexcept {
     if (!state_)
-        return false;
+        return {};
     try {
         state_->look();
         std::vector<std::optional<std::string_view>> found;
         if (state_->snapshot)
             found = state_->snapshot->document.values(section, keys);
         found.resize(keys.size());
-        const std::string_view fallback = asDefault(defaultValue);
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            take(i, cut(found[i] ? *found[i] : fallback, bufferSize));
+        std::vector<std::string> values;
+        values.reserve(keys.size());
+        for (const std::optional<std::string_view>& v : found)
+            values.emplace_back(cut(v ? *v : asDefault(defaultValue), bufferSize));
+        return values;
+    } catch (const std::bad_alloc&) {
+        state_->fail();
+        return {};
+    }
+}
+
+bool ProfileTransaction::readSection(
+    std::string_view section, const std::function<void(std::string_view, std::string_view)>& take,
+    std::size_t bufferSize) noexcept {
+    if (!state_)
+        return false;
+    try {
+        state_->look();
+        if (state_->snapshot)
+            state_->snapshot->document.forEach(section,
+                                               [&](std::string_view key, std::string_view value) {
+                                                   take(key, cut(value, bufferSize));
+                                               });
         return true;
     } catch (const std::bad_alloc&) {
         state_->fail();

@@ -279,6 +279,10 @@ private slots:
         QTest::newRow("negative count")
             << QByteArray("[__Dont_Touch_Me__]\nSectors=-4\nSectors_1=kept\n")
             << QStringList{"0", "kept"};
+        QTest::newRow("entry keys in any case, the first of each, decimal only")
+            << QByteArray("[__Dont_Touch_Me__]\nSectors=2\nSECTORS_2=b,b,b\nsectors_1=a,a,a\n"
+                          "Sectors_1=z,z,z\nSectors_01=q,q,q\n")
+            << QStringList{"2", "a,a,a", "b,b,b"};
         QTest::newRow("not a number")
             << QByteArray("[__Dont_Touch_Me__]\nSectors=many\n") << QStringList{"0"};
     }

@@ -15,7 +15,7 @@ fi
 mkdir -p "$work/corpus"
 if ! clang++ -std=c++20 -g -O1 -Wall -Wextra -Werror \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-        -I"$src" "$src/platform/IniDocument.cpp" "$src/platform/IniText.cpp" \
+        -I"$src" "$src/platform/IniDocument.cpp" "$src/platform/IniLookup.cpp" "$src/platform/IniText.cpp" \
         "$src/platform/IniEncoding.cpp" "$src/tests/platform/fuzz_profile.cpp" \
         -o "$work/fuzz_profile"; then
     echo "run_fuzz.sh: could not build the fuzz target (is libclang-rt-14-dev installed?)" >&2

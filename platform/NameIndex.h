@@ -1,0 +1,81 @@
+#pragma once
+
+// Names of keys looked up by their hash, as the reader matches them (IniText.h), and the walk
+// over a section's lines; shared by the document's reading and editing.
+
+#include "platform/IniText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::ini {
+
+inline constexpr std::size_t NoName = std::string_view::npos;
+
+// Names looked up by their hash (open addressing); of names that match, the last stands for
+// them all.
+class NameIndex {
+public:
+    explicit NameIndex(std::vector<std::string_view> names) : names_(std::move(names)) {
+        std::size_t size = 16;
+        while (size < names_.size() * 2)
+            size <<= 1;
+        slots_.assign(size, Slot{});
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            names_[i] = trim(names_[i]);
+            const std::uint32_t hash = nameHash(names_[i]);
+            Slot& slot = slots_[slotOf(names_[i], hash)];
+            repeated_ = repeated_ || slot.index != 0;
+            slot = Slot{hash, static_cast<std::uint32_t>(i + 1)};
+        }
+    }
+    std::size_t find(std::string_view name) const {
+        const Slot& slot = slots_[slotOf(name, nameHash(name))];
+        return slot.index == 0 ? NoName : slot.index - 1;
+    }
+    bool stands(std::size_t i) const { return !repeated_ || find(names_[i]) == i; }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t index = 0; // one more than the name's number; 0 for an empty slot
+    };
+    // The slot of the name, or the empty one where it would go.
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.index == 0 || (slot.hash == hash && sameName(names_[slot.index - 1], name)))
+                return at;
+        }
+    }
+
+    std::vector<std::string_view> names_;
+    std::vector<Slot> slots_;
+    bool repeated_ = false; // some name comes more than once
+};
+
+// Calls `visit(line, meaning)` for each line of a section's body, from `begin` to the next
+// header; stops early when `visit` returns false.
+template <class Visit> void eachBodyLine(std::string_view text, std::size_t begin, Visit visit) {
+    for (std::size_t pos = begin; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        pos = line.next;
+        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
+        if (m.kind == Kind::Header || !visit(line, m))
+            break;
+    }
+}
+
+template <class Range, class Name> NameIndex indexOf(const Range& items, Name name) {
+    std::vector<std::string_view> names;
+    names.reserve(std::size(items));
+    for (const auto& item : items)
+        names.push_back(name(item));
+    return NameIndex(std::move(names));
+}
+
+} // namespace platform::ini
