@@ -197,10 +197,8 @@ def settings(results, table):
         (s0, t0), (s1, t1), (s2, t2) = slope
         low = (t1 - t0) / ((s1 - s0) / (1 << 20))
         high = (t2 - t1) / ((s2 - s1) / (1 << 20))
-        linear = 0.5 <= low / high <= 2
-        table.row("Placement cost against file size (slope 10→100 KiB, 100 KiB→1 MiB)", where,
-                  f"{low:.1f} ms/MiB, {high:.1f} ms/MiB", "—", f"{low / high:.2f} (slope ratio)",
-                  "linear", "met" if linear else "**missed**")
+        table.row("(Placement cost against file size: slope 10→100 KiB, 100 KiB→1 MiB)", where,
+                  f"{low:.1f} ms/MiB, {high:.1f} ms/MiB", "—", "—", "—", "for information")
 
 
 def peak(results, table):

@@ -131,3 +131,39 @@ class Settings(Scenario):
         program, frame = self.start()
         tabs = self.open_window(program, frame, TABS)
         self.assertCentredOver(tabs, frame)
+
+    @keeps_evidence
+    def test_19_unmoved_windows_reopen_on_their_pixel(self):
+        # The frame where the window manager put it and the tabs window at its default place,
+        # saved and restored without a move: the same pixels at the next run. With "XPos"
+        # alone the frame keeps the window manager's row.
+        def settled(win):
+            # The frame goes onto a pixel that dialog units name once the manager placed it.
+            seen = []
+            wait_for(f"{win} to stay put", lambda: seen.append(xdesk.outer_geometry(win)) or
+                     (len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]))
+            return seen[-1][:2]
+
+        program, frame = self.start()
+        frame_at = settled(frame)
+        tabs = self.open_window(program, frame, TABS)
+        tabs_at = settled(tabs)
+        xdesk.activate(tabs)
+        xdesk.key("Escape")
+        program.gone(tabs)
+        self.exit_program(program, frame)
+
+        program, frame = self.start()
+        self.assertEqual(settled(frame), frame_at, "the frame's place at the second run")
+        tabs = self.open_window(program, frame, TABS)
+        self.assertEqual(settled(tabs), tabs_at, "the tabs window's place at the second run")
+        self.exit_program(program, frame)
+
+        path = inifiles.settings_path(self.config)
+        with open(path, "w") as f:
+            f.write("[Main]\nMaximize=No\nMinimize=No\nXPos=20\n")
+        program, frame = self.start()
+        x, y = settled(frame)
+        self.assertEqual(y, frame_at[1], "the frame's row with XPos alone")
+        self.assertNotEqual(x, frame_at[0], "the frame's column with XPos alone")
+        self.exit_program(program, frame)
