@@ -7,6 +7,7 @@
 #include "runtime/CloseSignals.h"
 #include "runtime/Desktop.h"
 #include "runtime/GuiCall.h"
+#include "runtime/GuiTasks.h"
 #include "runtime/LogoffWarning.h"
 #include "runtime/MessageBox.h"
 #include "runtime/ProcedureThreads.h"
@@ -97,14 +98,6 @@ bool onGuiThread() {
     return currentThread() == 1 && QCoreApplication::instance();
 }
 
-void postToGui(std::unique_ptr<GuiTask> task) {
-    QObject* target = context;
-    if (!target)
-        return; // the task's destructor tells the caller it did not run
-    QMetaObject::invokeMethod(
-        target, [task = std::move(task)]() mutable { task->run(); }, Qt::QueuedConnection);
-}
-
 namespace {
 constexpr int Woken = 1; // what our own wake-ups make a loop return
 } // namespace
@@ -169,6 +162,7 @@ bool initialize(const char* programPath, std::string& why) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quorvane.Quorvane.svg")));
     QAccessible::installFactory(&accessibleOwnedWindow);
     context = new QObject(application.get());
+    detail::openGuiTasks(context);
     detail::markGuiThread();
     QObject::connect(application.get(), &QApplication::focusChanged, context,
                      [](QWidget*, QWidget* now) { Desktop::instance().noteFocus(now); });
@@ -189,6 +183,7 @@ void shutdown() {
     detail::closeEverything();
     detail::finishProcedureThreads();
     desktop.release();
+    detail::closeGuiTasks();
     delete context.data();
     application.reset();
 }

@@ -8,36 +8,52 @@
 #include <QString>
 
 #include <mutex>
+#include <utility>
 
 namespace rt {
 
 using detail::callOnGui;
 
-namespace {
-
-// Runs `work` with the window's GUI side, or returns `fallback` when it is gone.
-template <class R, class F>
-R withHost(const std::shared_ptr<WindowCore>& core, R fallback, F work) {
-    if (!core)
+// Everything the procedure asks of its window before the window is first shown waits here and
+// goes to the GUI thread in one task with the first question, or with the first showing: the
+// widgets, the opening, the restored placement and the showing then cost a turn or two of the
+// GUI thread's loop rather than one each.
+template <class R, class F> R Window::ask(R fallback, F work) const {
+    if (!core_)
         return fallback;
+    placement_.reset();
+    const bool build = !realised_;
+    realised_ = true;
+    std::vector<std::function<void(WindowHost&)>> steps;
+    steps.swap(pending_);
     return callOnGui<R>(
-        [core, work = std::move(work), fallback]() -> R {
+        [core = core_, build, steps = std::move(steps), work = std::move(work), fallback]() -> R {
+            if (build)
+                (new WindowHost(core))->build();
             WindowHost* host = core->host;
-            return host ? work(*host) : fallback;
+            if (!host)
+                return fallback;
+            for (const auto& step : steps)
+                step(*host);
+            return work(*host);
         },
         fallback);
 }
 
-template <class F> void withHost(const std::shared_ptr<WindowCore>& core, F work) {
-    if (!core)
+template <class F> void Window::tell(F work) {
+    if (!core_)
         return;
-    callOnGui([core, work = std::move(work)] {
-        if (WindowHost* host = core->host)
-            work(*host);
+    placement_.reset();
+    // The GUI thread's own windows (the frame) gain nothing by waiting.
+    if (!shown_ && !detail::onGuiThread()) {
+        pending_.emplace_back(std::move(work));
+        return;
+    }
+    ask<bool>(false, [work = std::move(work)](WindowHost& host) {
+        work(host);
+        return true;
     });
 }
-
-} // namespace
 
 Window::~Window() {
     close();
@@ -48,6 +64,9 @@ Window& Window::operator=(Window&& other) noexcept {
     if (this != &other) {
         close(); // the window this one held goes, as it would at the end of its life
         core_ = std::move(other.core_);
+        placement_ = std::move(other.placement_);
+        pending_ = std::move(other.pending_);
+        realised_ = std::exchange(other.realised_, false);
         event_ = other.event_;
         field_ = other.field_;
         value_ = other.value_;
@@ -62,16 +81,6 @@ Window Window::build(const WindowDef& definition, std::span<const Binding> bindi
     auto core = std::make_shared<WindowCore>();
     core->definition = &definition;
     core->bindings.assign(bindings.begin(), bindings.end());
-    const bool built = callOnGui<bool>(
-        [core] {
-            auto* host = new WindowHost(core);
-            host->build();
-            return true;
-        },
-        false);
-    // Without its GUI side (the program is past its end) the window has no events to wait for.
-    if (!built)
-        core->queue.close();
     window.core_ = std::move(core);
     return window;
 }
@@ -81,15 +90,22 @@ bool Window::hasWidget() const noexcept {
 }
 
 void Window::open() {
-    withHost(core_, [](WindowHost& host) { host.open(); });
+    tell([](WindowHost& host) { host.open(); });
 }
 
 void Window::close() {
     if (!core_)
         return;
-    withHost(core_, [](WindowHost& host) { delete &host; });
+    pending_.clear(); // a window never asked about has no widgets to discard
+    placement_.reset();
+    if (realised_)
+        ask<bool>(false, [](WindowHost& host) {
+            delete &host;
+            return true;
+        });
     core_->queue.close();
     core_.reset();
+    realised_ = false;
 }
 
 bool Window::nextEvent() {
@@ -98,14 +114,20 @@ bool Window::nextEvent() {
     // The first wait shows the window, so that what the procedure set up before its loop
     // (its placement above all) is in place when the user first sees it.
     if (!shown_ || closePending_) {
-        withHost(core_, [refused = closePending_](WindowHost& host) {
+        const bool shown = ask<bool>(false, [refused = closePending_](WindowHost& host) {
             if (refused)
                 emit host.closeRefused();
             host.showNow();
+            return true;
         });
+        // Without its GUI side (the program is past its end) the window has no events to
+        // wait for.
+        if (!shown)
+            core_->queue.close();
         shown_ = true;
     }
     closePending_ = false;
+    placement_.reset(); // the user may move the window while the procedure waits
     std::optional<QueuedEvent> next = core_->queue.wait();
     if (!next) {
         event_ = Event::None;
@@ -127,7 +149,10 @@ bool Window::applyDefault() {
     closePending_ = false;
     if (!isCloseRequest(event_))
         return true;
-    return !withHost(core_, true, [](WindowHost& host) { return host.closeRequestGranted(); });
+    // Only the frame has anything to do first: close the windows it owns.
+    if (core_->definition->kind != WindowKind::ApplicationFrame)
+        return false;
+    return !ask(true, [](WindowHost& host) { return host.closeRequestGranted(); });
 }
 
 Event Window::event() const {
@@ -158,23 +183,23 @@ int Window::choice(int control) const {
     if (control == field_ && (event_ == Event::Accepted || event_ == Event::NewSelection) &&
         controlKind(control) == ControlKind::List)
         return value_;
-    return withHost(core_, 0, [control](WindowHost& host) { return host.choice(control); });
+    return ask(0, [control](WindowHost& host) { return host.choice(control); });
 }
 
 int Window::property(int control, int property) const {
-    return withHost(core_, 0, [=](WindowHost& host) { return host.property(control, property); });
+    return ask(0, [=](WindowHost& host) { return host.property(control, property); });
 }
 
 void Window::setProperty(int control, int property, int value) {
-    withHost(core_, [=](WindowHost& host) { host.setProperty(control, property, value); });
+    tell([=](WindowHost& host) { host.setProperty(control, property, value); });
 }
 
 void Window::select(int control) {
-    withHost(core_, [control](WindowHost& host) { host.select(control); });
+    tell([control](WindowHost& host) { host.select(control); });
 }
 
 void Window::setEnabled(int control, bool on) {
-    withHost(core_, [=](WindowHost& host) { host.setEnabled(control, on); });
+    tell([=](WindowHost& host) { host.setEnabled(control, on); });
 }
 
 void Window::display() {
@@ -183,7 +208,7 @@ void Window::display() {
     std::vector<std::pair<int, std::uint8_t>> values;
     for (const Binding& b : core_->bindings)
         values.emplace_back(b.control, *b.variable);
-    withHost(core_, [values = std::move(values)](WindowHost& host) { host.display(values); });
+    tell([values = std::move(values)](WindowHost& host) { host.display(values); });
 }
 
 void Window::messageBox(std::string_view text) {
@@ -211,7 +236,7 @@ void Window::messageBox(std::string_view text) {
         bool closed = false;
     };
     auto done = std::make_shared<Done>();
-    const bool shown = withHost(core_, false, [message, done](WindowHost& host) {
+    const bool shown = ask(false, [message, done](WindowHost& host) {
         host.showMessageBox(message, [done] {
             std::lock_guard lock(done->mutex);
             done->closed = true;
@@ -225,38 +250,47 @@ void Window::messageBox(std::string_view text) {
     done->cv.wait(lock, [&] { return done->closed; });
 }
 
+const Window::Placement& Window::placement() const {
+    if (!placement_)
+        placement_ = ask(Placement{}, [](WindowHost& host) {
+            return Placement{host.isMaximized(), host.isMinimized(), host.x(),
+                             host.y(),           host.width(),       host.height()};
+        });
+    return *placement_;
+}
+
 bool Window::isMaximized() const {
-    return withHost(core_, false, [](WindowHost& host) { return host.isMaximized(); });
+    return placement().maximized;
 }
 bool Window::isMinimized() const {
-    return withHost(core_, false, [](WindowHost& host) { return host.isMinimized(); });
+    return placement().minimized;
 }
 bool Window::isResizable() const {
     return core_ && core_->definition->resizable;
 }
 std::int32_t Window::x() const {
-    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.x(); });
+    return placement().x;
 }
 std::int32_t Window::y() const {
-    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.y(); });
+    return placement().y;
 }
 std::int32_t Window::width() const {
-    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.width(); });
+    return placement().width;
 }
 std::int32_t Window::height() const {
-    return withHost(core_, std::int32_t{0}, [](WindowHost& host) { return host.height(); });
+    return placement().height;
 }
 void Window::setMaximized(bool on) {
-    withHost(core_, [on](WindowHost& host) { host.setMaximized(on); });
+    tell([on](WindowHost& host) { host.setMaximized(on); });
 }
 void Window::setMinimized(bool on) {
-    withHost(core_, [on](WindowHost& host) { host.setMinimized(on); });
+    tell([on](WindowHost& host) { host.setMinimized(on); });
 }
 void Window::setPosition(std::int32_t x, std::int32_t y) {
-    withHost(core_, [x, y](WindowHost& host) { host.setPosition(x, y); });
+    tell([x, y](WindowHost& host) { host.setPosition(x, y); });
 }
 void Window::setSize(std::int32_t width, std::int32_t height) {
-    withHost(core_, [width, height](WindowHost& host) { host.setSize(width, height); });
+    tell([width, height](WindowHost& host) { host.setSize(width, height); });
 }
 bool Window::atOnce(const std::function<void()>& steps) {
     return withHost(core_, false, [&steps](WindowHost&) {

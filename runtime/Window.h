@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
 struct WindowCore;
+class WindowHost;
 
 // A one-byte variable of the procedure shown by a control (a check box).
 struct Binding {
@@ -33,8 +36,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Builds the window's widgets from its definition, hidden. Bound variables must outlive
-    // the window.
+    // Builds the window from its definition, hidden. Its widgets are made on the GUI thread
+    // together with everything asked of it before it is first shown, when the procedure first
+    // asks it something or first waits for an event. Bound variables must outlive the window.
     static Window build(const WindowDef& definition, std::span<const Binding> bindings = {});
 
     bool isBuilt() const { return core_ != nullptr; }
@@ -87,7 +91,28 @@ public:
     bool atOnce(const std::function<void()>& steps);
 
 private:
+    // Runs `work` with the window's GUI side, after what waits from before the first showing;
+    // `fallback` when that side is gone.
+    template <class R, class F> R ask(R fallback, F work) const;
+    // Runs `work` with the GUI side, or keeps it for then if the window has not been shown.
+    template <class F> void tell(F work);
+
+    // Position, size and state read at one moment: a run of placement questions with nothing
+    // else asked in between costs one trip to the GUI thread.
+    struct Placement {
+        bool maximized = false;
+        bool minimized = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    const Placement& placement() const;
+
     std::shared_ptr<WindowCore> core_;
+    mutable std::optional<Placement> placement_;
+    mutable std::vector<std::function<void(WindowHost&)>> pending_;
+    mutable bool realised_ = false; // the GUI side has been asked to exist
     Event event_ = Event::None;
     int field_ = 0;
     int value_ = 0;             // a list's choice when its event was reported

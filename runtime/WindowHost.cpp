@@ -75,9 +75,17 @@ void WindowHost::discard() {
         Desktop::instance().removeOwned(this);
         opened_ = false;
     }
+    core_->hasWidget = false;
     if (top_) {
         top_->removeEventFilter(this);
-        delete top_.data();
+        if (isFrame()) {
+            delete top_.data();
+        } else {
+            // Gone from the screen now, destroyed on a later turn: the procedure and the
+            // frame's closing need not wait for the widgets' teardown.
+            top_->hide();
+            top_->deleteLater();
+        }
     }
     core_->queue.close();
     emit discarded();

@@ -246,7 +246,8 @@ private slots:
 
     void aDisabledTabIsItsHeading() {
         rt::Window window = rt::Window::build(SheetWindow);
-        QTabBar* bar = nullptr; // the window is built hidden
+        QVERIFY(!window.isMaximized()); // the first question makes the widgets, hidden
+        QTabBar* bar = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowTitle() == "Sheet")
                 bar = top->findChild<QTabBar*>();
