@@ -68,7 +68,9 @@ struct ManyWindowsRun {
             for (int i = 0; i < count; ++i)
                 command->trigger();
         }
-        whenTrue([this] { return allOpen(); }, [this] { opened(); }, 120000, 2);
+        // Every look walks all widgets of the program: often enough to time the opening to
+        // a few milliseconds, seldom enough not to load the GUI thread it measures.
+        whenTrue([this] { return allOpen(); }, [this] { opened(); }, 120000, 10);
     }
 
     void opened() {

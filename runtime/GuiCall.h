@@ -21,7 +21,8 @@ bool onGuiThread();
 void runLoop(QEventLoop& loop);
 // Ends a loop run by runLoop(), from any thread (the loop must still exist when it is posted).
 void wakeLoop(QEventLoop* loop);
-// Posts `task` to the GUI thread's event queue; it runs when the GUI thread next waits. Qt may
+// Queues `task` for the GUI thread, which runs such tasks in slices between its input (see
+// GuiTasks.h); it runs when the GUI thread next waits. Qt may
 // destroy a task on the posting thread, so what a task holds must be safe to drop on either.
 void postToGui(std::unique_ptr<struct GuiTask> task);
 // Asks every window to close the normal way (once), releasing message boxes: the program ends.

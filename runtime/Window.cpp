@@ -14,6 +14,21 @@ namespace rt {
 
 using detail::callOnGui;
 
+namespace {
+
+// Work for a window's GUI side that has nothing to answer.
+template <class F> struct WindowTask final : detail::GuiTask {
+    WindowTask(std::shared_ptr<WindowCore> c, F w) : core(std::move(c)), work(std::move(w)) {}
+    void run() override {
+        if (WindowHost* host = core->host)
+            work(*host);
+    }
+    std::shared_ptr<WindowCore> core;
+    F work;
+};
+
+} // namespace
+
 // Everything the procedure asks of its window before the window is first shown waits here and
 // goes to the GUI thread in one task with the first question, or with the first showing: the
 // widgets, the opening, the restored placement and the showing then cost a turn or two of the
@@ -49,10 +64,20 @@ template <class F> void Window::tell(F work) {
         pending_.emplace_back(std::move(work));
         return;
     }
-    ask<bool>(false, [work = std::move(work)](WindowHost& host) {
-        work(host);
-        return true;
-    });
+    send(std::move(work));
+}
+
+template <class F> void Window::send(F work) {
+    if (detail::onGuiThread()) {
+        ask<bool>(false, [work = std::move(work)](WindowHost& host) {
+            work(host);
+            return true;
+        });
+        return;
+    }
+    // Nothing to answer, so the procedure goes on at once; the work keeps its place in the
+    // GUI thread's queue, before anything asked later.
+    detail::postToGui(std::make_unique<WindowTask<F>>(core_, std::move(work)));
 }
 
 Window::~Window() {
@@ -99,10 +124,7 @@ void Window::close() {
     pending_.clear(); // a window never asked about has no widgets to discard
     placement_.reset();
     if (realised_)
-        ask<bool>(false, [](WindowHost& host) {
-            delete &host;
-            return true;
-        });
+        send([](WindowHost& host) { delete &host; });
     core_->queue.close();
     core_.reset();
     realised_ = false;

@@ -96,6 +96,8 @@ private:
     template <class R, class F> R ask(R fallback, F work) const;
     // Runs `work` with the GUI side, or keeps it for then if the window has not been shown.
     template <class F> void tell(F work);
+    // Runs `work` with the GUI side without waiting for it (directly on the GUI thread).
+    template <class F> void send(F work);
 
     // Position, size and state read at one moment: a run of placement questions with nothing
     // else asked in between costs one trip to the GUI thread.
