@@ -115,44 +115,59 @@ def many(results, table):
     where = "Xvfb"
     status = status_of(results, "many")
     lines = json_lines(results / "many.json")
-    real = [r for r in lines if r.get("figure") == "many_windows"]
-    bare = [r for r in lines if r.get("figure") == "many_windows_bare"]
-    if not real or not bare:
+    counts = sorted({int(r["count"]) for r in lines if r.get("figure") == "many_windows"})
+    if not counts:
         for figure, target in (("200 windows: memory per window", "≤ 1.2×"),
-                               ("200 windows: frame input latency p99", "< 16 ms"),
-                               ("Closing the frame with 200 windows", "≤ 2× opening")):
+                               ("Frame input latency p99 while windows open", "< 16 ms"),
+                               ("Opening windows vs bare widgets", "≤ 1.2×"),
+                               ("Closing the frame with its windows vs bare", "≤ 1.5×")):
             table.failed(figure, where, status, target)
         return
     if status != "ok":
-        table.notes.append(f"200-window runs: {status}; the rows use the runs that finished.")
-    count = int(real[0]["count"])
-    per_real = [r["bytes_per_window"] / 1024 for r in real]
-    per_bare = [r["bytes_per_window"] / 1024 for r in bare]
-    ratio = med(per_real) / med(per_bare)
-    table.row(f"{count} windows open, one thread each: memory per window (RSS delta / {count})",
-              where, spread(per_real, "{:.0f} KiB"), spread(per_bare, "{:.0f} KiB"),
-              f"{ratio:.2f}× (of medians)", "≤ 1.2×", verdict(ratio, 1.2))
-    p99_real = [r["idle_latency_p99_ms"] for r in real]
-    p99_bare = [r["idle_latency_p99_ms"] for r in bare]
-    worst = max(p99_real)
-    table.row(f"Frame input latency p99 (key press posted → delivered) with {count} open",
-              where, spread(p99_real, "{:.2f} ms"), spread(p99_bare, "{:.2f} ms"),
-              "—", "< 16 ms", verdict(worst, 16, below=True) + f" (worst run {worst:.2f} ms)")
+        table.notes.append(f"Many-window runs: {status}; the rows use the runs that finished.")
+    for count in counts:
+        real = [r for r in lines if r.get("figure") == "many_windows" and r["count"] == count]
+        bare = [r for r in lines
+                if r.get("figure") == "many_windows_bare" and r["count"] == count]
+        if not bare:
+            table.failed(f"{count} windows", where, "no baseline runs", "—")
+            continue
+        many_rows(table, where, count, real, bare)
+
+
+def many_rows(table, where, count, real, bare):
+    if count == 200:
+        per_real = [r["bytes_per_window"] / 1024 for r in real]
+        per_bare = [r["bytes_per_window"] / 1024 for r in bare]
+        ratio = med(per_real) / med(per_bare)
+        table.row(f"{count} windows open, one thread each: memory per window (RSS delta / "
+                  f"{count})", where, spread(per_real, "{:.0f} KiB"),
+                  spread(per_bare, "{:.0f} KiB"), f"{ratio:.2f}× (of medians)", "≤ 1.2×",
+                  verdict(ratio, 1.2))
+        p99_real = [r["idle_latency_p99_ms"] for r in real]
+        p99_bare = [r["idle_latency_p99_ms"] for r in bare]
+        worst = max(p99_real)
+        table.row(f"Frame input latency p99 (key press posted → delivered) with {count} open",
+                  where, spread(p99_real, "{:.2f} ms"), spread(p99_bare, "{:.2f} ms"), "—",
+                  "< 16 ms", verdict(worst, 16, below=True) + f" (worst run {worst:.2f} ms)")
     burst_real = [r["opening_latency_p99_ms"] for r in real]
     burst_bare = [r["opening_latency_p99_ms"] for r in bare]
-    table.row(f"(Frame input latency p99 while the {count} are being opened)", where,
-              spread(burst_real, "{:.1f} ms"), spread(burst_bare, "{:.1f} ms"), "—", "—",
-              "for information")
-    close = [r["close_ms"] for r in real]
+    worst = max(burst_real)
+    table.row(f"Frame input latency p99 while {count} windows open at once", where,
+              spread(burst_real, "{:.1f} ms"), spread(burst_bare, "{:.1f} ms"), "—", "< 16 ms",
+              verdict(med(burst_real), 16, below=True) + f" (worst run {worst:.1f} ms)")
     opened = [r["open_ms"] for r in real]
-    ratios = [c / o for c, o in zip(close, opened)]
-    table.row(f"Closing the frame with {count} open (to Main's return) vs opening them", where,
-              "close " + spread(close, "{:.0f} ms"), "open " + spread(opened, "{:.0f} ms"),
-              spread(ratios, "{:.2f}×") + " (per run)", "≤ 2×", verdict(med(ratios), 2))
     open_bare = [r["open_ms"] for r in bare]
-    table.row(f"(Opening the {count}: program vs bare widgets, one per event-loop turn)", where,
+    ratio = med(opened) / med(open_bare)
+    table.row(f"Opening {count} at once vs bare widgets built one per event-loop turn", where,
               spread(opened, "{:.0f} ms"), spread(open_bare, "{:.0f} ms"),
-              f"{med(opened) / med(open_bare):.2f}× (of medians)", "—", "for information")
+              f"{ratio:.2f}× (of medians)", "≤ 1.2×", verdict(ratio, 1.2))
+    close = [r["close_ms"] for r in real]
+    close_bare = [r["close_ms"] for r in bare]
+    ratio = med(close) / med(close_bare)
+    table.row(f"Closing the frame with {count} open (to Main's return) vs the same bare windows",
+              where, spread(close, "{:.0f} ms"), spread(close_bare, "{:.0f} ms"),
+              f"{ratio:.2f}× (of medians)", "≤ 1.5×", verdict(ratio, 1.5))
 
 
 def settings(results, table):

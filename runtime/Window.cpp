@@ -16,15 +16,22 @@ using detail::callOnGui;
 
 namespace {
 
-// Work for a window's GUI side that has nothing to answer.
+// Work for a window's GUI side that has nothing to answer. A window whose GUI side is gone, or
+// whose work the GUI thread dropped (the program is past its end), has no events to wait for.
 template <class F> struct WindowTask final : detail::GuiTask {
     WindowTask(std::shared_ptr<WindowCore> c, F w) : core(std::move(c)), work(std::move(w)) {}
+    ~WindowTask() override {
+        if (!ran)
+            core->queue.close();
+    }
     void run() override {
-        if (WindowHost* host = core->host)
-            work(*host);
+        ran = true;
+        if (!work())
+            core->queue.close();
     }
     std::shared_ptr<WindowCore> core;
     F work;
+    bool ran = false;
 };
 
 } // namespace
@@ -68,16 +75,29 @@ template <class F> void Window::tell(F work) {
 }
 
 template <class F> void Window::send(F work) {
+    placement_.reset();
+    const bool build = !realised_;
+    realised_ = true;
+    std::vector<std::function<void(WindowHost&)>> steps;
+    steps.swap(pending_);
+    auto all = [core = core_, build, steps = std::move(steps), work = std::move(work)] {
+        if (build)
+            (new WindowHost(core))->build();
+        WindowHost* host = core->host;
+        if (!host)
+            return false;
+        for (const auto& step : steps)
+            step(*host);
+        work(*host);
+        return true;
+    };
     if (detail::onGuiThread()) {
-        ask<bool>(false, [work = std::move(work)](WindowHost& host) {
-            work(host);
-            return true;
-        });
+        all();
         return;
     }
     // Nothing to answer, so the procedure goes on at once; the work keeps its place in the
     // GUI thread's queue, before anything asked later.
-    detail::postToGui(std::make_unique<WindowTask<F>>(core_, std::move(work)));
+    detail::postToGui(std::make_unique<WindowTask<decltype(all)>>(core_, std::move(all)));
 }
 
 Window::~Window() {
@@ -136,16 +156,11 @@ bool Window::nextEvent() {
     // The first wait shows the window, so that what the procedure set up before its loop
     // (its placement above all) is in place when the user first sees it.
     if (!shown_ || closePending_) {
-        const bool shown = ask<bool>(false, [refused = closePending_](WindowHost& host) {
+        send([refused = closePending_](WindowHost& host) {
             if (refused)
                 emit host.closeRefused();
             host.showNow();
-            return true;
         });
-        // Without its GUI side (the program is past its end) the window has no events to
-        // wait for.
-        if (!shown)
-            core_->queue.close();
         shown_ = true;
     }
     closePending_ = false;

@@ -46,13 +46,18 @@ stage() {
 }
 
 many_runs() {
-    local count=200 runs=${QV_MANY_RUNS:-10} i rc=0
-    # One warm-up of each, then alternating runs, each in a process of its own.
-    QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" || rc=$?
-    QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" bare || rc=$?
-    for i in $(seq "$runs"); do
-        QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" || rc=$?
-        QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" bare || rc=$?
+    local count runs i rc=0
+    for count in 200 500; do
+        runs=${QV_MANY_RUNS:-10}
+        [ "$count" = 500 ] && runs=${QV_MANY_RUNS_500:-5}
+        # One warm-up of each, then alternating runs, each in a process of its own.
+        QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" || rc=$?
+        QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" bare || rc=$?
+        for i in $(seq "$runs"); do
+            QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" || rc=$?
+            QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" bare ||
+                rc=$?
+        done
     done
     return $rc
 }
