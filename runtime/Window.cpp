@@ -330,7 +330,7 @@ void Window::setSize(std::int32_t width, std::int32_t height) {
     tell([width, height](WindowHost& host) { host.setSize(width, height); });
 }
 bool Window::atOnce(const std::function<void()>& steps) {
-    return withHost(core_, false, [&steps](WindowHost&) {
+    return ask(false, [&steps](WindowHost&) {
         steps();
         return true;
     });

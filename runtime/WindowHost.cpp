@@ -78,7 +78,7 @@ void WindowHost::discard() {
     core_->hasWidget = false;
     if (top_) {
         top_->removeEventFilter(this);
-        if (isFrame()) {
+        if (isFrame() || !shown_) {
             delete top_.data();
         } else {
             // Gone from the screen now, destroyed on a later turn: the procedure and the
