@@ -6,6 +6,7 @@
 #include "platform/SettingsLocation.h"
 #include "runtime/Runtime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,14 @@
 namespace app {
 
 namespace {
-// The drag setting found at start; only 1 counts as on.
-std::int32_t savedDragSetting = 0;
+// The drag setting found at start; only 1 counts as on. Read on whatever thread notices a lost
+// display.
+std::atomic<std::int32_t> savedDragSetting = 0;
+
+void restoreDragSetting() {
+    if (savedDragSetting == 1)
+        platform::setDragFullWindows(true, true);
+}
 
 constexpr char HelpText[] =
     "Usage: quorvane [--help | --version]\n"
@@ -43,14 +50,14 @@ const char* commandLineText(int argc, char** argv) {
 void ProgramBody(void (*mainProcedure)()) {
     ErrorMgr().InitializeErrorManager(GlobalErrorStatus());
     Settings().OpenSettings(platform::settingsFileName("Quorvane.INI"));
-    savedDragSetting = 0;
-    platform::queryDragFullWindows(savedDragSetting); // a failed query leaves 0
-    if (savedDragSetting == 1)
+    std::int32_t found = 0;
+    platform::queryDragFullWindows(found); // a failed query leaves 0
+    savedDragSetting = found;
+    if (found == 1)
         platform::setDragFullWindows(false, true);
     mainProcedure();
     // Back on before the settings manager writes its own section.
-    if (savedDragSetting == 1)
-        platform::setDragFullWindows(true, true);
+    restoreDragSetting();
     Settings().CloseSettings();
 }
 
@@ -68,6 +75,8 @@ int RunProgram(int argc, char** argv, void (*mainProcedure)()) {
         ProcessServices services;
         CreateThreadValues();
         rt::setThreadHooks({&CreateThreadValues, &ReleaseThreadValues});
+        // Without a display nothing is saved, but dragging must not stay off for good.
+        rt::setDisplayLostHook(&restoreDragSetting);
         ProgramBody(mainProcedure);
         rt::shutdown();
         ReleaseThreadValues();

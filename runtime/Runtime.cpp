@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace rt {
 
@@ -78,6 +79,31 @@ void startupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     std::_Exit(0);
+}
+
+// Qt (and Xlib under it) reports a broken X connection in this warning and then calls exit(),
+// from inside event processing while procedure threads still run: the static destructors then
+// tear the application down under its own event loop and crash. With the display gone no window
+// can close or save any more, so the program ends right there instead, once the hook has put
+// back what it must.
+constexpr char DisplayLostWarning[] = "The X11 connection broke";
+void (*displayLostHook)() = nullptr;
+
+// A second thread that notices meanwhile waits for the hook before it ends the process.
+[[noreturn]] void endOnDisplayLoss() {
+    static std::once_flag hookRun;
+    std::call_once(hookRun, [] {
+        if (displayLostHook)
+            displayLostHook();
+    });
+    std::_Exit(DisplayLostExit);
+}
+
+void runningMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String(DisplayLostWarning)))
+        endOnDisplayLoss();
 }
 
 // Owned windows are plain widgets; screen readers should meet them as dialogs.
@@ -154,7 +180,7 @@ bool initialize(const char* programPath, std::string& why) {
         qtArgc = 3;
     previousHandler = qInstallMessageHandler(&startupMessage);
     application = std::make_unique<QApplication>(qtArgc, qtArgv);
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(&runningMessage);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
     // X11 window managers take the icon from each window (_NET_WM_ICON). It is the installed
@@ -186,6 +212,11 @@ void shutdown() {
     detail::closeGuiTasks();
     delete context.data();
     application.reset();
+    qInstallMessageHandler(previousHandler);
+}
+
+void setDisplayLostHook(void (*hook)()) {
+    displayLostHook = hook;
 }
 
 void beep() {

@@ -32,6 +32,13 @@ bool startProcedure(void (*procedure)(), std::size_t stackBytes);
 // Number of procedure threads still running.
 int runningProcedures();
 
+// What the process exits with when its display goes away while it runs (the X server died):
+// Xlib's and Qt's own code for a broken X connection, as any X client ends then.
+inline constexpr int DisplayLostExit = 1;
+// Runs once, on whatever thread noticed, when the display is lost; the process then ends with
+// DisplayLostExit without closing any window: there is none to close or save.
+void setDisplayLostHook(void (*hook)());
+
 void beep();
 
 } // namespace rt

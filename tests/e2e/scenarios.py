@@ -11,6 +11,8 @@ screenshot and the program's output in WORKDIR.
 
 The scenarios live in test_settings.py, test_closing.py and test_windows.py; scenario.py holds what
 they share. Unittest arguments name them by module and class, as test_closing.Closing.test_3_...
+test_display_loss.py kills the display's X server, so it runs only when named, on a display of its
+own.
 """
 
 import os
@@ -22,6 +24,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario  # noqa: E402
 import test_closing  # noqa: E402
+import test_display_loss  # noqa: E402
 import test_settings  # noqa: E402
 import test_windows  # noqa: E402
 import xdesk  # noqa: E402

@@ -235,6 +235,21 @@ def kill_everything():
             proc.kill()
 
 
+def x_server_pid(server):
+    """The pid of the X server `server` (a program name: Xvfb, Xwayland) that serves
+    $DISPLAY, found by its command line."""
+    display = os.environ["DISPLAY"].split(".")[0].encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if os.path.basename(args[0]) == server.encode() and display in args[1:]:
+            return int(pid)
+    raise AssertionError(f"no {server} serves {display.decode()}")
+
+
 # --- the program --------------------------------------------------------------------------
 
 FRAME_TITLE = "Orvella Demo APP"

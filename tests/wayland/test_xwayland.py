@@ -3,8 +3,9 @@ chosen: the program must take X11 through XWayland, where a window can set and r
 position, so its frame is an X window, its placement goes through the settings file and back,
 and its menu answers keys that reach it as X input.
 
-Usage: test_xwayland.py QUORVANE_BINARY placement|menu [unittest options]
+Usage: test_xwayland.py QUORVANE_BINARY placement|menu|xwayland-loss [unittest options]
   placement: on weston's headless backend
+  xwayland-loss: XWayland crashing under the program, on weston's headless backend
   menu: on weston's x11 backend, whose keyboard is $QUORVANE_OUTER_DISPLAY's (the headless
         backend has no input devices at all)
 """
@@ -19,8 +20,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from inifiles import read_ini  # noqa: E402
-from xdesk import FRAME_TITLE, TIMEOUT, run, wait_for  # noqa: E402
+from inifiles import drag_setting, read_ini  # noqa: E402
+from xdesk import FRAME_TITLE, TIMEOUT, run, wait_for, x_server_pid  # noqa: E402
 
 BINARY = None
 
@@ -140,9 +141,22 @@ class Menu(OnWayland):
         self.assertEqual(read_section(self.ini, "ChangeTabs").get("Maximize"), "No")
 
 
+class XWaylandLoss(OnWayland):
+    def test_the_program_ends_by_itself(self):
+        self.start()
+        self.frame()
+        self.assertEqual(drag_setting(self.config), "0")
+        os.kill(x_server_pid("Xwayland"), signal.SIGKILL)
+        # Xlib's and Qt's code for a broken X connection; a crash would be a negative status.
+        self.assertEqual(self.ended(), 1)
+        self.assertEqual(drag_setting(self.config), "1")
+        if os.path.exists(self.ini):
+            read_ini(self.ini)  # whole, or this fails
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv[1])
-    case = {"placement": Placement, "menu": Menu}[sys.argv[2]]
+    case = {"placement": Placement, "menu": Menu, "xwayland-loss": XWaylandLoss}[sys.argv[2]]
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(case)
     verbosity = 2 if "-v" in sys.argv[3:] else 1
     result = unittest.TextTestRunner(verbosity=verbosity).run(suite)
