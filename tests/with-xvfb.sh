@@ -25,23 +25,11 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || usage
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 125
+# shellcheck source=tests/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 xvfb_pid=
 wm_pid=
-cmd_pid=
-
-# shellcheck disable=SC2317 # runs from the EXIT trap
-stop() {
-    local pid
-    for pid in $cmd_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    rm -rf "$tmp"
-}
-trap stop EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+session_start with-xvfb wm_pid xvfb_pid
 
 # Takes the first free display from :90 on. Xvfb writes the display number to -displayfd
 # once it accepts clients; if it dies first (display taken meanwhile) the read sees end of
@@ -103,11 +91,5 @@ if [ -n "$wm" ] && ! start_wm; then
     exit 125
 fi
 
-# In the background so that a signal to this script can stop it; stdin is passed on
-# explicitly because background jobs would get /dev/null.
-QUORVANE_TEST_WM=$wm "$@" <&0 &
-cmd_pid=$!
-wait "$cmd_pid"
-rc=$?
-cmd_pid=
+QUORVANE_TEST_WM=$wm session_run "$@"
 exit "$rc"

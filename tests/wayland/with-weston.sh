@@ -23,22 +23,11 @@ case "$backend" in
 esac
 [ $# -gt 0 ] || { echo "usage: with-weston.sh [--backend headless|x11] [--] command..." >&2; exit 125; }
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/with-weston.XXXXXX") || exit 125
-mkdir -m 700 "$tmp/runtime"
+# shellcheck source=tests/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../session.sh"
 weston_pid=
-cmd_pid=
-# shellcheck disable=SC2317 # runs from the EXIT trap
-stop() {
-    local pid
-    for pid in $cmd_pid $weston_pid; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    rm -rf "$tmp"
-}
-trap stop EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+session_start with-weston weston_pid
+mkdir -m 700 "$tmp/runtime"
 
 options=(--backend="$backend-backend.so" --xwayland --socket=wayland-quorvane --idle-time=0
          --width=1024 --height=768)
@@ -64,10 +53,6 @@ fi
 export DISPLAY=$display WAYLAND_DISPLAY=wayland-quorvane XDG_SESSION_TYPE=wayland
 export XDG_RUNTIME_DIR=$tmp/runtime
 unset QT_QPA_PLATFORM
-"$@" <&0 &
-cmd_pid=$!
-wait "$cmd_pid"
-rc=$?
-cmd_pid=
+session_run "$@"
 [ "$rc" -ne 0 ] && tail -n 20 "$tmp/weston.log" >&2
 exit "$rc"
