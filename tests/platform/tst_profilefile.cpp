@@ -123,6 +123,7 @@ private slots:
     void unusablePath();
     void userFiles_data();
     void userFiles();
+    void transactionGoesOverAnEditorsSave();
     void readOnlyDirectory();
     void profileDirectory_data();
     void profileDirectory();
@@ -634,6 +635,21 @@ void ProfileFileTest::userFiles() {
     }
     if (kind == "lookalike")
         QCOMPARE(readRaw(lookalike), QByteArray("not a temporary\n"));
+}
+
+// An editor saves the file while a transaction is open (without our lock): the commit writes
+// this transaction's keys over what the file holds by then, and keeps the rest of it.
+void ProfileFileTest::transactionGoesOverAnEditorsSave() {
+    writeRaw(file(), "[A]\nk=1\nj=1\n");
+    ProfileTransaction transaction(str(file()));
+    QCOMPARE(transaction.read("A", "k", ""), std::string("1"));
+    QVERIFY(transaction.write("A", "k", "2"));
+    writeRaw(file(), "; saved by an editor\n[A]\nk=1\nj=5\n[B]\nmine=yes\n");
+    QVERIFY(transaction.write("B", "ours", "3"));
+    QCOMPARE(transaction.read("A", "k", ""), std::string("2")); // its own write
+    QVERIFY(transaction.commit());
+    QCOMPARE(readRaw(file()),
+             QByteArray("; saved by an editor\n[A]\nk=2\nj=5\n[B]\nmine=yes\nours=3\n"));
 }
 
 void ProfileFileTest::readOnlyDirectory() {
