@@ -34,6 +34,32 @@ template <class F> struct WindowTask final : detail::GuiTask {
     bool ran = false;
 };
 
+// On the GUI thread: builds the window's GUI side if nobody asked for it yet, then carries out
+// what waited from before the first showing; gives the GUI side, null when it is gone.
+struct CatchUp {
+    std::shared_ptr<WindowCore> core;
+    bool build;
+    std::vector<std::function<void(WindowHost&)>> steps;
+
+    WindowHost* operator()() const {
+        if (build)
+            (new WindowHost(core))->build();
+        WindowHost* host = core->host;
+        if (host)
+            for (const auto& step : steps)
+                step(*host);
+        return host;
+    }
+};
+
+CatchUp takeCatchUp(const std::shared_ptr<WindowCore>& core, bool& realised,
+                    std::vector<std::function<void(WindowHost&)>>& pending) {
+    CatchUp catchUp{core, !realised, {}};
+    realised = true;
+    catchUp.steps.swap(pending);
+    return catchUp;
+}
+
 } // namespace
 
 // Everything the procedure asks of its window before the window is first shown waits here and
@@ -44,20 +70,11 @@ template <class R, class F> R Window::ask(R fallback, F work) const {
     if (!core_)
         return fallback;
     placement_.reset();
-    const bool build = !realised_;
-    realised_ = true;
-    std::vector<std::function<void(WindowHost&)>> steps;
-    steps.swap(pending_);
     return callOnGui<R>(
-        [core = core_, build, steps = std::move(steps), work = std::move(work), fallback]() -> R {
-            if (build)
-                (new WindowHost(core))->build();
-            WindowHost* host = core->host;
-            if (!host)
-                return fallback;
-            for (const auto& step : steps)
-                step(*host);
-            return work(*host);
+        [catchUp = takeCatchUp(core_, realised_, pending_), work = std::move(work),
+         fallback]() -> R {
+            WindowHost* host = catchUp();
+            return host ? work(*host) : fallback;
         },
         fallback);
 }
@@ -76,18 +93,10 @@ template <class F> void Window::tell(F work) {
 
 template <class F> void Window::send(F work) {
     placement_.reset();
-    const bool build = !realised_;
-    realised_ = true;
-    std::vector<std::function<void(WindowHost&)>> steps;
-    steps.swap(pending_);
-    auto all = [core = core_, build, steps = std::move(steps), work = std::move(work)] {
-        if (build)
-            (new WindowHost(core))->build();
-        WindowHost* host = core->host;
+    auto all = [catchUp = takeCatchUp(core_, realised_, pending_), work = std::move(work)] {
+        WindowHost* host = catchUp();
         if (!host)
             return false;
-        for (const auto& step : steps)
-            step(*host);
         work(*host);
         return true;
     };
