@@ -2,6 +2,7 @@
 """The real quorvane.exe under Wine on a private X server, driven by X input.
 
 Usage: scenarios.py PROGRAM_DIR PROBE_EXE WORKDIR [unittest arguments]
+       scenarios.py --check-helpers   (the end-to-end helpers used here all exist)
 
 Expects $DISPLAY to be a private X server with an EWMH window manager (tests/with-xvfb.sh
 --wm). Builds one Wine prefix under WORKDIR and runs the scenarios in it one after the other:
@@ -13,6 +14,7 @@ process runs under `timeout`; its 124 fails the scenario.
 
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -212,8 +214,23 @@ class Scenario(unittest.TestCase):
         self.exit_program(program, frame)
 
 
+def missing_helpers():
+    """The names this driver takes from the end-to-end helpers that they no longer have: the
+    Linux suite runs this check, since the Wine tests run only with the Windows build."""
+    with open(__file__, encoding="utf-8") as f:
+        source = f.read()
+    modules = {"xdesk": xdesk, "inifiles": inifiles}
+    used = set(re.findall(r"\b(xdesk|inifiles)\.(\w+)", source))
+    return sorted(f"{m}.{name}" for m, name in used if not hasattr(modules[m], name))
+
+
 def main(argv):
     global PROGRAM, PROBE, WORKDIR, PREFIX
+    if argv[1:] == ["--check-helpers"]:
+        missing = missing_helpers()
+        for name in missing:
+            print(f"scenarios.py: the end-to-end helpers have no {name}", file=sys.stderr)
+        return 1 if missing else 0
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
