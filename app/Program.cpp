@@ -7,6 +7,7 @@
 #include "runtime/Runtime.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,11 @@ void ProgramBody(void (*mainProcedure)()) {
 
 int RunProgram(int argc, char** argv, void (*mainProcedure)()) {
     if (const char* text = commandLineText(argc, argv)) {
-        std::fputs(text, stdout);
+        // A text that could not be written (a full disk, a closed standard output) is a failure.
+        if (std::fputs(text, stdout) == EOF || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "quorvane: write error: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
     std::string why;

@@ -39,8 +39,15 @@ void closeOnSignals(void (*close)()) {
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        // SIGHUP or SIGINT ignored by whoever started us (nohup, a background job of a
+        // script) stays ignored; SIGTERM is always the way to close the program.
+        struct sigaction inherited {};
+        if (signal != SIGTERM && ::sigaction(signal, nullptr, &inherited) == 0 &&
+            !(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace rt::detail

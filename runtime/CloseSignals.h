@@ -6,7 +6,8 @@
 
 namespace rt::detail {
 
-// Installs the handlers for SIGTERM, SIGHUP and SIGINT; `close` runs on the GUI thread.
+// Installs the handlers for SIGTERM, and for SIGHUP and SIGINT unless they were ignored at start;
+// `close` runs on the GUI thread.
 void closeOnSignals(void (*close)());
 
 } // namespace rt::detail

@@ -208,23 +208,41 @@ private slots:
 
     void helpAndVersion_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("starts");
-        QTest::newRow("--help") << QStringList{"--help"} << "Usage: quorvane";
-        QTest::newRow("--version") << QStringList{"--version"} << "quorvane 1.";
+        QTest::addColumn<QString>("output"); // "" = a pipe read back
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("starts"); // the output's start, or stderr's when it fails
+        QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << "Usage: quorvane";
+        QTest::newRow("--version") << QStringList{"--version"} << "" << 0 << "quorvane 1.";
         QTest::newRow("the first of them wins")
-            << QStringList{"-x", "--version", "--help"} << "quorvane 1.";
+            << QStringList{"-x", "--version", "--help"} << "" << 0 << "quorvane 1.";
+        QTest::newRow("--help to a full device")
+            << QStringList{"--help"} << "/dev/full" << 1 << "quorvane: write error: ";
+        QTest::newRow("--version to a full device")
+            << QStringList{"--version"} << "/dev/full" << 1 << "quorvane: write error: ";
     }
     void helpAndVersion() {
-        // They print and end before any window system is asked for, even a working one.
+        // They print and end before any window system is asked for, even a working one; a text
+        // that cannot be written fails with one line on stderr.
         QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
         QFETCH(QString, starts);
         QProcess program;
+        if (!output.isEmpty())
+            program.setStandardOutputFile(output);
         program.start(QUORVANE_BINARY, arguments);
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(starts));
-        QCOMPARE(program.readAllStandardError(), QByteArray());
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        if (exitCode == 0) {
+            QVERIFY(out.startsWith(starts));
+            QCOMPARE(err, QString());
+        } else {
+            QCOMPARE(err.count('\n'), 1);
+            QVERIFY2(err.startsWith(starts) && err.endsWith('\n'), qPrintable(err));
+        }
         QVERIFY(!QFileInfo::exists(harness::settingsPath()));
         QVERIFY(!QFileInfo::exists(dragStore()));
     }

@@ -51,11 +51,11 @@ class Scenario(unittest.TestCase):
         self.config = os.path.join(self.dir, "config")
         self.programs = []
 
-    def start(self, config=None, args=(), env=None, frame=True):
+    def start(self, config=None, args=(), env=None, frame=True, ignored=()):
         """Starts a copy of the program and waits for its frame. Killed at the end whatever
         happens."""
         log = os.path.join(self.dir, f"program-{len(self.programs) + 1}.log")
-        program = Program(BINARY, config or self.config, log, args, env)
+        program = Program(BINARY, config or self.config, log, args, env, ignored)
         self.programs.append(program)
         self.addCleanup(program.kill)
         return program, program.frame() if frame else None

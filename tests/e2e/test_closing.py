@@ -6,7 +6,7 @@ import signal
 import inifiles
 import xdesk
 from scenario import CALL, PRETTIER, TABS, Scenario, keeps_evidence
-from xdesk import wait_for
+from xdesk import CLOSE_SIGNALS, wait_for
 
 
 class Closing(Scenario):
@@ -52,19 +52,36 @@ class Closing(Scenario):
     @keeps_evidence
     def test_10_termination_signals_close_like_exit(self):
         # A log-out without session management, kill, Ctrl+C: windows newest first, every
-        # placement saved, dragging back on, exit code 0, even with a message box up.
-        for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-            with self.subTest(signal=signum.name):
-                config = os.path.join(self.dir, signum.name)
-                program, frame = self.start(config)
+        # placement saved, dragging back on, exit code 0, even with a message box up. SIGHUP
+        # and SIGINT ignored at start (nohup, a background job of a script) stay ignored;
+        # SIGTERM closes it all the same.
+        TERM, HUP, INT = signal.SIGTERM, signal.SIGHUP, signal.SIGINT
+        rows = (  # ignored at start, sent and ignored, the signal that closes it
+            ((), (), TERM),
+            ((), (), HUP),
+            ((), (), INT),
+            ((HUP,), (HUP,), INT),
+            ((TERM, HUP, INT), (HUP, INT), TERM),
+        )
+        for ignored, unheard, closing in rows:
+            label = "-".join(s.name for s in ignored) or "none"
+            with self.subTest(ignored=label, signal=closing.name):
+                config = os.path.join(self.dir, f"{label}-{closing.name}")
+                program, frame = self.start(config, ignored=ignored)
                 opened = [self.open_window(program, frame, title) for title in (TABS, CALL)]
                 box = self.open_print_log_box(program, opened[1])
+                for signum in CLOSE_SIGNALS:
+                    self.assertEqual(program.ignores(signum),
+                                     signum in ignored and signum != TERM, signum.name)
+                for signum in unheard:
+                    program.signal(signum)
+                # Chosen after the ignored signals: the program still takes input.
                 opened.append(self.open_window(program, frame, PRETTIER))
                 self.assertEqual(inifiles.drag_setting(config), "0")
-                program.signal(signum)
+                program.signal(closing)
                 self.assertEqual(program.exit_code(), 0)
                 for win in opened + [box, frame]:
-                    self.assertFalse(xdesk.exists(win), f"{win} after {signum.name}")
+                    self.assertFalse(xdesk.exists(win), f"{win} after {closing.name}")
                 self.assertEqual([name for name, _ in self.settings(config)],
                                  ["Prettier", "CallingProcedures", "ChangeTabs", "Main",
                                   "__Dont_Touch_Me__"])

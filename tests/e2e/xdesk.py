@@ -253,19 +253,33 @@ def x_server_pid(server):
 # --- the program --------------------------------------------------------------------------
 
 FRAME_TITLE = "Orvella Demo APP"
+CLOSE_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 
 
 class Program:
     """One running copy of the program with its own settings directory."""
 
-    def __init__(self, binary, config_home, log_path, args=(), env=None):
+    def __init__(self, binary, config_home, log_path, args=(), env=None, ignored=()):
+        """`ignored`: close signals it starts with ignored, as under nohup; the others start
+        with their default action, whatever the driver was started with."""
         env = dict(os.environ, XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb", **(env or {}))
         env.pop("SESSION_MANAGER", None)  # never join a session of the developer's desktop
         self.log_path = log_path
+
+        def dispositions():
+            for signum in CLOSE_SIGNALS:
+                signal.signal(signum, signal.SIG_IGN if signum in ignored else signal.SIG_DFL)
+
         with open(log_path, "ab") as log:
             self.proc = _spawn([binary, *args], env=env, stdout=log, stderr=subprocess.STDOUT,
-                               start_new_session=True)
+                               start_new_session=True, preexec_fn=dispositions)
         self.pid = self.proc.pid
+
+    def ignores(self, signum):
+        """Whether the kernel has the signal as ignored for the running program."""
+        with open(f"/proc/{self.pid}/status") as f:
+            mask = next(int(line.split()[1], 16) for line in f if line.startswith("SigIgn:"))
+        return bool(mask >> (signum - 1) & 1)
 
     def windows(self):
         return [w for w in managed_windows() if w.pid == self.pid]
