@@ -9,23 +9,24 @@
 
 namespace rt {
 
-namespace {
-
-// A menu entry is highlighted while a menu is open or the bar is in keyboard mode (Alt); the
-// pointer merely over a bar title highlights nothing, yet Qt sends that title's tip too.
-bool menuEntryHighlighted() {
+bool WindowHost::menuEntryHighlighted() const {
     if (qobject_cast<QMenu*>(QApplication::activePopupWidget()))
         return true;
-    return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr;
+    // The bar's own highlight counts when the keys moved it (Alt, then the arrows); the pointer
+    // merely over a title highlights nothing, yet Qt sends that title's tip too.
+    return barByKeys_ && qobject_cast<QMenuBar*>(QApplication::focusWidget());
 }
 
-} // namespace
-
 bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
-    // Esc or a click elsewhere ends the bar's keyboard mode without a tip of its own.
-    if (event->type() == QEvent::FocusOut && statusTip_ && qobject_cast<QMenuBar*>(watched) &&
-        !menuEntryHighlighted())
-        statusTip_->clear();
+    if (qobject_cast<QMenuBar*>(watched)) {
+        if (event->type() == QEvent::KeyPress)
+            barByKeys_ = true;
+        else if (event->type() == QEvent::MouseMove)
+            barByKeys_ = false;
+        // Esc or a click elsewhere ends the bar's keyboard mode without a tip of its own.
+        else if (event->type() == QEvent::FocusOut && statusTip_ && !menuEntryHighlighted())
+            statusTip_->clear();
+    }
     if (watched != top_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {

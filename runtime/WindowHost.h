@@ -120,6 +120,7 @@ private:
     QSize clientPixels() const;
     bool closeOwnedWindows();
     void bringModalForward();
+    bool menuEntryHighlighted() const;
 
     std::shared_ptr<WindowCore> core_;
     const WindowDef& def_;
@@ -128,6 +129,7 @@ private:
     QMdiArea* clientArea_ = nullptr;
     QLabel* statusTip_ = nullptr;
     QPointer<QWidget> modal_;
+    bool barByKeys_ = false; // the menu bar's highlight was last moved by a key
     std::vector<Control> controls_;
     bool opened_ = false;
     bool shown_ = false;

@@ -1,6 +1,7 @@
 """The windows themselves: message boxes, title-bar buttons, and how the program starts."""
 
 import os
+import time
 import unittest
 
 import inifiles
@@ -128,3 +129,29 @@ class Windows(Scenario):
         program, frame = self.start()
         call = self.open_window(program, frame, CALL)
         self.assertCentredOver(self.open_print_log_box(program, call), frame)
+
+    @keeps_evidence
+    def test_19_status_text_only_while_a_menu_entry_is_highlighted(self):
+        program, frame = self.start()
+        _, _, width, height = xdesk.geometry(frame)
+
+        def zone():  # the left part of the first status zone
+            return xdesk.pixels(frame, 4, height - 17, width // 4, 10)
+
+        xdesk.activate(frame)
+        xdesk.pointer_to(frame, width // 2, height // 2)
+        empty = zone()
+        # The keyboard highlights "P&rint Setup...": its text shows, so this is the zone.
+        xdesk.key("alt+f")
+        wait_for("the highlighted entry's text", lambda: zone() != empty)
+        xdesk.key("Escape", "Escape")
+        wait_for("the zone empty once the menu closed", lambda: zone() == empty)
+        # The pointer along the bar's titles up to "&Help" (the last, with "&Window" before it
+        # the two with a text), no menu open, then away: no entry was highlighted.
+        for x in range(4, width * 82 // 100, 5):
+            xdesk.pointer_to(frame, x, 8)
+        xdesk.pointer_to(frame, width // 2, height // 2)
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            self.assertEqual(zone(), empty, "status text with no menu entry highlighted")
+        self.exit_program(program, frame)

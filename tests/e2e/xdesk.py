@@ -169,6 +169,17 @@ def maximize(win):
     run("wmctrl", "-i", "-r", hex(win.id), "-b", "add,maximized_vert,maximized_horz")
 
 
+def pixels(win, x, y, w, h):
+    """The raw RGB bytes of a rectangle of the window's client area, as the X server has it."""
+    return run("import", "-window", str(win.id), "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+               "rgb:-", text=False)
+
+
+def pointer_to(win, x, y):
+    """Moves the pointer to (x, y) of the window's client area."""
+    run("xdotool", "mousemove", "--window", str(win.id), str(x), str(y))
+
+
 def screenshot(path, win=None):
     """The whole screen, or cut to the window with its decoration, as a small PNG."""
     shot = path + ".full.png"
