@@ -4,11 +4,16 @@
 add_executable(quorvane_profile_writer profile_writer.cpp profile_writer.h)
 target_link_libraries(quorvane_profile_writer PRIVATE quorvane_platform)
 
-quorvane_add_qtest(tst_profilefile SOURCES tst_profilefile.cpp LIBS quorvane_platform_internals)
+# The profile functions against real files, a suite per subject.
+foreach(subject read write windows files location)
+    quorvane_add_qtest(tst_profile${subject} SOURCES tst_profile${subject}.cpp ProfileFiles.h
+        LIBS quorvane_platform_internals)
+    set_target_properties(tst_profile${subject} PROPERTIES AUTOMOC ON)
+endforeach()
 quorvane_add_qtest(tst_profileconcurrency SOURCES tst_profileconcurrency.cpp profile_writer.h
     LIBS quorvane_platform_internals TIMEOUT 300)
 quorvane_add_qtest(tst_dragsetting SOURCES tst_dragsetting.cpp LIBS quorvane_platform)
-set_target_properties(tst_profilefile tst_profileconcurrency tst_dragsetting PROPERTIES AUTOMOC ON)
+set_target_properties(tst_profileconcurrency tst_dragsetting PROPERTIES AUTOMOC ON)
 add_dependencies(tst_profileconcurrency quorvane_profile_writer)
 target_compile_definitions(tst_profileconcurrency PRIVATE
     PROFILE_WRITER="$<TARGET_FILE:quorvane_profile_writer>")

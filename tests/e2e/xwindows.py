@@ -1,0 +1,104 @@
+"""What the X server and the window manager say about the windows on the display: the list,
+geometry, states, owners, the focus, pixels and screenshots."""
+
+import os
+import re
+from dataclasses import dataclass
+
+from xrun import run
+
+@dataclass(frozen=True)
+class Win:
+    id: int
+    pid: int
+    title: str
+
+    def __str__(self):
+        return f'{self.id:#x} "{self.title}"'
+
+
+_WMCTRL_LINE = re.compile(r"^(0x[0-9a-fA-F]+)\s+-?\d+\s+(\d+)\s+\S+ (.*)$")
+
+
+def managed_windows():
+    """The windows the window manager manages, in its client-list order (oldest first)."""
+    wins = []
+    for line in run("wmctrl", "-lp", check=False).splitlines():
+        m = _WMCTRL_LINE.match(line)
+        if m:
+            wins.append(Win(int(m.group(1), 16), int(m.group(2)), m.group(3)))
+    return wins
+
+
+def exists(win):
+    return any(w.id == win.id for w in managed_windows())
+
+
+def geometry(win):
+    """(x, y, width, height) of the client area, x and y relative to the root window."""
+    out = run("xwininfo", "-id", str(win.id))
+
+    def field(name):
+        return int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
+
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height"))
+
+
+def frame_extents(win):
+    """(left, right, top, bottom) of the decoration that the window manager put around it."""
+    out = run("xprop", "-id", str(win.id), "_NET_FRAME_EXTENTS", check=False)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+
+
+def outer_geometry(win):
+    """(x, y, width, height) including the decoration."""
+    x, y, w, h = geometry(win)
+    left, right, top, bottom = frame_extents(win)
+    return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def wm_state(win):
+    out = run("xprop", "-id", str(win.id), "_NET_WM_STATE", check=False)
+    return set(re.findall(r"_NET_WM_STATE_\w+", out))
+
+
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def allowed_actions(win):
+    """What the window manager lets the user do with the window (_NET_WM_ALLOWED_ACTIONS), as
+    short names: "close", "minimize", "maximize_horz", ..."""
+    out = run("xprop", "-id", str(win.id), "_NET_WM_ALLOWED_ACTIONS", check=False)
+    return {a.lower() for a in re.findall(r"_NET_WM_ACTION_(\w+)", out)}
+
+
+def transient_for(win):
+    out = run("xprop", "-id", str(win.id), "WM_TRANSIENT_FOR", check=False)
+    m = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+    return int(m.group(1), 16) if m else None
+
+
+def focused_window():
+    out = run("xdotool", "getwindowfocus", check=False).strip()
+    return int(out) if out.isdigit() else None
+
+
+def pixels(win, x, y, w, h):
+    """The raw RGB bytes of a rectangle of the window's client area, as the X server has it."""
+    return run("import", "-window", str(win.id), "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+               "rgb:-", text=False)
+
+
+def screenshot(path, win=None):
+    """The whole screen, or cut to the window with its decoration, as a small PNG."""
+    shot = path + ".full.png"
+    run("import", "-window", "root", shot, timeout=30)
+    args = ["convert", shot]
+    if win is not None:
+        x, y, w, h = outer_geometry(win)
+        args += ["-crop", f"{w}x{h}+{max(x, 0)}+{max(y, 0)}", "+repage"]
+    run(*args, "-strip", path, timeout=30)
+    os.remove(shot)
+    return path
