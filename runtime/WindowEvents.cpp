@@ -64,6 +64,8 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::Sized);
         break;
     case QEvent::WindowStateChange:
+        if (placeWhenRestored_ && !(top_->windowState() & Qt::WindowMinimized))
+            placedByManager();
         if (shown_ && def_.immediateEvents) {
             const Qt::WindowStates state = top_->windowState();
             if (state & Qt::WindowMinimized)

@@ -137,8 +137,9 @@ private:
     // A coordinate set while the other is left to the window manager, which chooses it only
     // when it maps the window; applied then (in pixels).
     std::optional<int> pendingX_, pendingY_;
-    bool awaitingPlace_ = false; // shown, and the window manager's place not seen yet
-    bool displaying_ = false;    // redisplaying bound variables: no events
+    bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet
+    bool placeWhenRestored_ = false; // placed by it while minimised: taken up when restored
+    bool displaying_ = false;        // redisplaying bound variables: no events
 };
 
 } // namespace rt

@@ -88,7 +88,13 @@ bool WindowHost::managerPlaces() const {
 // over its choice, and the place goes onto a pixel that dialog units name, so that saving it
 // and restoring it lands on the same pixel.
 void WindowHost::placedByManager() {
+    // openbox restores a minimised window that is moved: the place waits for the restoring.
+    if (top_->windowState() & Qt::WindowMinimized) {
+        placeWhenRestored_ = true;
+        return;
+    }
     awaitingPlace_ = false;
+    placeWhenRestored_ = false;
     const QPoint now = top_->pos();
     const QPoint onUnits(units_.toPixelsX(units_.toUnitsX(now.x())),
                          units_.toPixelsY(units_.toUnitsY(now.y())));

@@ -2,6 +2,7 @@
 
 import os
 import signal
+import time
 
 import inifiles
 import xdesk
@@ -166,4 +167,22 @@ class Settings(Scenario):
         x, y = settled(frame)
         self.assertEqual(y, frame_at[1], "the frame's row with XPos alone")
         self.assertNotEqual(x, frame_at[0], "the frame's column with XPos alone")
+        self.exit_program(program, frame)
+
+        # Stored minimised, the frame opens iconic and stays so; brought back by the user, it
+        # takes its stored column there. openbox places it as it would have opened; icewm maps
+        # an iconic window in its corner and keeps that row.
+        with open(path, "w") as f:
+            f.write("[Main]\nMaximize=No\nMinimize=Yes\nXPos=20\n")
+        program, frame = self.start()
+        wait_for("the frame to open iconic", lambda: xdesk.icccm_state(frame) == "Iconic")
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            self.assertEqual(xdesk.icccm_state(frame), "Iconic", "the frame stays minimised")
+        xdesk.activate(frame)
+        self.assertEqual(xdesk.icccm_state(frame), "Normal")
+        back = settled(frame)
+        self.assertEqual(back[0], x, "the frame's column once brought back")
+        if os.environ.get("QUORVANE_TEST_WM") == "openbox":
+            self.assertEqual(back[1], y, "the frame's row once brought back")
         self.exit_program(program, frame)

@@ -64,6 +64,13 @@ def wm_state(win):
     return set(re.findall(r"_NET_WM_STATE_\w+", out))
 
 
+def icccm_state(win):
+    """The state the window manager gives the window in WM_STATE: "Normal", "Iconic", ..."""
+    out = run("xprop", "-id", str(win.id), "WM_STATE", check=False)
+    m = re.search(r"window state: (\w+)", out)
+    return m.group(1) if m else None
+
+
 MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 
 
