@@ -57,9 +57,9 @@ IniDocument IniDocument::parse(std::string_view bytes) {
 
 IniDocument IniDocument::adopt(std::string&& bytes) {
     IniDocument doc;
-    if (isUtf16Le(bytes)) {
-        doc.text_ = textFromUtf16Le(bytes, doc.oddByte_);
-        doc.utf16_ = true;
+    doc.utf16_ = utf16Of(bytes);
+    if (doc.utf16_ != Utf16::No) {
+        doc.text_ = textFromUtf16(bytes, doc.utf16_, doc.oddByte_);
         std::string().swap(bytes);
     } else {
         doc.text_ = std::move(bytes);
@@ -132,8 +132,8 @@ bool IniDocument::accepts(std::string_view section, std::string_view key,
                           std::optional<std::string_view> value) const {
     if (!representable(section, key, value))
         return false;
-    return !utf16_ || (encodableAsUtf16(section) && encodableAsUtf16(key) &&
-                       (!value || encodableAsUtf16(*value)));
+    return utf16_ == ini::Utf16::No || (encodableAsUtf16(section) && encodableAsUtf16(key) &&
+                                        (!value || encodableAsUtf16(*value)));
 }
 IniDocument::Change IniDocument::set(std::string_view section, std::string_view key,
                                      std::optional<std::string_view> value) {
@@ -259,7 +259,7 @@ void IniDocument::apply(std::vector<Patch>& patches, std::optional<HeaderRef> ad
     }
 }
 std::string IniDocument::serialize() const {
-    return utf16_ ? utf16LeFromText(text_, oddByte_) : text_;
+    return utf16_ == ini::Utf16::No ? text_ : utf16FromText(text_, utf16_, oddByte_);
 }
 
 } // namespace platform

@@ -3,13 +3,15 @@
 // An INI file held as its bytes with an index of its section headers, read by the rules of the
 // Windows profile functions (IniText.h). An edit splices the lines it changes into the bytes,
 // so every other byte (comments, blank lines, odd spacing, line endings, a byte-order mark)
-// stays as it was. A UTF-16LE file is held as 8-bit text and stored as UTF-16LE again.
+// stays as it was. A UTF-16 file is held as 8-bit text and stored again in its byte order.
 // Pure over bytes: the file I/O lives elsewhere, and the fuzzer drives this directly.
 //
 // The first section of a name and its first entry of a key win; one pair of matching quotes
 // around a value is removed on reading. What the document holds besides the bytes is one index
 // entry of 8 bytes per header line, so it never costs more than about three times the file.
 // Every operation that allocates may throw std::bad_alloc; the profile layer catches it.
+
+#include "platform/IniEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +76,7 @@ public:
     // The file's bytes. storedText() gives them without a copy when the file is stored as it
     // is held (not UTF-16), else nothing.
     std::string serialize() const;
-    const std::string* storedText() const { return utf16_ ? nullptr : &text_; }
+    const std::string* storedText() const { return utf16_ == ini::Utf16::No ? &text_ : nullptr; }
 
 private:
     struct HeaderRef {
@@ -96,7 +98,7 @@ private:
 
     std::string text_;
     std::size_t contentStart_ = 0; // past a UTF-8 byte-order mark
-    bool utf16_ = false;
+    ini::Utf16 utf16_ = ini::Utf16::No;
     std::optional<char> oddByte_;    // a UTF-16 file's odd last byte
     std::string_view style_ = "\n";  // the file's first line ending, used for lines we add
     std::vector<HeaderRef> headers_; // sorted by hash, then offset

@@ -24,9 +24,10 @@ void appendCode(std::string& out, std::uint32_t c) {
     }
 }
 
-void appendUnit(std::string& out, std::uint32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
+void appendUnit(std::string& out, std::uint32_t unit, Utf16 order) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    out += order == Utf16::BigEndian ? high : low;
+    out += order == Utf16::BigEndian ? low : high;
 }
 
 // The code at `i` and its length in bytes; length 0 when the bytes there are no UTF-8.
@@ -68,11 +69,15 @@ std::uint32_t decodeAt(std::string_view s, std::size_t i, std::size_t& length, b
 
 } // namespace
 
-bool isUtf16Le(std::string_view bytes) {
-    return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+Utf16 utf16Of(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE"))
+        return Utf16::LittleEndian;
+    if (bytes.starts_with("\xFE\xFF"))
+        return Utf16::BigEndian;
+    return Utf16::No;
 }
 
-std::string textFromUtf16Le(std::string_view bytes, std::optional<char>& oddByte) {
+std::string textFromUtf16(std::string_view bytes, Utf16 order, std::optional<char>& oddByte) {
     bytes.remove_prefix(2);
     oddByte.reset();
     if (bytes.size() % 2 != 0) {
@@ -81,9 +86,10 @@ std::string textFromUtf16Le(std::string_view bytes, std::optional<char>& oddByte
     }
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
+    const std::size_t low = order == Utf16::BigEndian ? 1 : 0;
     const auto unitAt = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + low])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1 - low])) << 8;
     };
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const std::uint32_t unit = unitAt(i);
@@ -100,10 +106,10 @@ std::string textFromUtf16Le(std::string_view bytes, std::optional<char>& oddByte
     return out;
 }
 
-std::string utf16LeFromText(std::string_view text, std::optional<char> oddByte) {
+std::string utf16FromText(std::string_view text, Utf16 order, std::optional<char> oddByte) {
     std::string out;
     out.reserve(2 + text.size() * 2 + 1);
-    out += "\xFF\xFE";
+    appendUnit(out, 0xFEFF, order);
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
         std::uint32_t c = decodeAt(text, i, length, true);
@@ -112,10 +118,10 @@ std::string utf16LeFromText(std::string_view text, std::optional<char> oddByte) 
             length = 1;
         }
         if (c >= 0x10000) {
-            appendUnit(out, 0xD800 + ((c - 0x10000) >> 10));
-            appendUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+            appendUnit(out, 0xD800 + ((c - 0x10000) >> 10), order);
+            appendUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), order);
         } else {
-            appendUnit(out, c);
+            appendUnit(out, c, order);
         }
         i += length;
     }

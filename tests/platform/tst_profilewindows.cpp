@@ -76,6 +76,14 @@ void ProfileWindowsTest::readsAsWindows_data() {
     QTest::newRow("UTF-16LE, CRLF, accented")
         << utf16(u"[A]\r\nk=\u00e9\r\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
         << full << QByteArray("\xC3\xA9");
+    QTest::newRow("UTF-16BE") << utf16Be(u"[A]\nk=1\n") << QByteArray("A") << QByteArray("k")
+                              << QByteArray("d") << full << QByteArray("1");
+    QTest::newRow("UTF-16BE, CRLF, accented")
+        << utf16Be(u"[A]\r\nk=\u00e9\r\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("\xC3\xA9");
+    QTest::newRow("UTF-16BE, an odd last byte")
+        << utf16Be(u"[A]\r\nk=1\r\n") + "!" << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << full << QByteArray("1");
     QTest::newRow("cut keeps the last byte that fits")
         << QByteArray("[A]\nk=12\xC3\xA9\n") << QByteArray("A") << QByteArray("k")
         << QByteArray("d") << 4 << QByteArray("12\xC3");
@@ -147,6 +155,24 @@ void ProfileWindowsTest::writesAsWindows_data() {
         << utf16(u"[A]\r\nk=2\r\n") + "!";
     QTest::newRow("UTF-16LE: bytes that are no UTF-8 are refused")
         << wide << QByteArray("A") << QByteArray("k") << QByteArray("\xE9") << false << wide;
+    const QByteArray wideBe = utf16Be(u"[A]\r\nk=1\r\n");
+    QTest::newRow("UTF-16BE stays UTF-16BE")
+        << wideBe << QByteArray("A") << QByteArray("k") << QByteArray("2") << true
+        << utf16Be(u"[A]\r\nk=2\r\n");
+    QTest::newRow("UTF-16BE: a new accented key")
+        << wideBe << QByteArray("A") << QByteArray("j") << QByteArray("\xC3\xA9") << true
+        << utf16Be(u"[A]\r\nk=1\r\nj=\u00e9\r\n");
+    QTest::newRow("UTF-16BE: a new key beyond 16 bits")
+        << wideBe << QByteArray("A") << QByteArray("j") << QByteArray("\xF0\x9F\x98\x80") << true
+        << utf16Be(u"[A]\r\nk=1\r\nj=\U0001F600\r\n");
+    QTest::newRow("UTF-16BE: a new section")
+        << wideBe << QByteArray("B") << QByteArray("j") << QByteArray("x") << true
+        << utf16Be(u"[A]\r\nk=1\r\n[B]\r\nj=x\r\n");
+    QTest::newRow("UTF-16BE: an odd last byte stays")
+        << wideBe + "!" << QByteArray("A") << QByteArray("k") << QByteArray("2") << true
+        << utf16Be(u"[A]\r\nk=2\r\n") + "!";
+    QTest::newRow("UTF-16BE: bytes that are no UTF-8 are refused")
+        << wideBe << QByteArray("A") << QByteArray("k") << QByteArray("\xE9") << false << wideBe;
 }
 
 void ProfileWindowsTest::writesAsWindows() {
