@@ -2,6 +2,7 @@
 
 #include "runtime/ControlBuilders.h"
 #include "runtime/Desktop.h"
+#include "runtime/MenuBarStyle.h"
 #include "runtime/StandardActions.h"
 #include "runtime/TabSheet.h"
 
@@ -117,8 +118,11 @@ void WindowHost::showTabControls(int sheetNumber) {
 
 void WindowHost::buildMenu(QMainWindow* frame) {
     QMenuBar* bar = frame->menuBar();
-    bar->setNativeMenuBar(false);  // a global menu bar would show no status texts
-    bar->installEventFilter(this); // leaving its keyboard mode clears the status text
+    bar->setNativeMenuBar(false);   // a global menu bar would show no status texts
+    bar->installEventFilter(this);  // leaving its keyboard mode clears the status text
+    auto* style = new MenuBarStyle; // on the bar alone: its menus keep the application's look
+    style->setParent(bar);
+    bar->setStyle(style);
     QMenu* menu = nullptr;
     for (const MenuDef& m : def_.menu) {
         QAction* action = nullptr;

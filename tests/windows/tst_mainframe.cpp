@@ -53,6 +53,15 @@ void hover(QWidget* widget, QPoint at) {
     QTest::mouseMove(widget->window()->windowHandle(), widget->mapTo(widget->window(), at));
 }
 
+// How many pixels of `area` in the bar's picture are in the palette's highlight colour.
+int highlightPixels(const QImage& bar, const QRect& area, const QColor& highlight) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += bar.pixelColor(x, y).rgb() == highlight.rgb();
+    return count;
+}
+
 } // namespace
 
 class TestMainFrame : public QObject {
@@ -156,6 +165,54 @@ private slots:
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Exit this application"));
             gui([&] { file->close(); });
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString());
+        });
+    }
+
+    // The entry the keys or the pointer are on is drawn highlighted with no menu open, and
+    // the rest of the bar looks as before.
+    void barEntryHighlighted_data() {
+        QTest::addColumn<int>("rights"); // -1: the pointer instead of Alt
+        QTest::addColumn<int>("entry");
+        QTest::newRow("Alt alone") << 0 << 0;
+        QTest::newRow("Alt, then Right five times") << 5 << 5;
+        QTest::newRow("pointer over Window") << -1 << 5;
+    }
+    void barEntryHighlighted() {
+        QFETCH(int, rights);
+        QFETCH(int, entry);
+        RUN_IN_FRAME([&] {
+            const QImage before = gui([] { return harness::frame()->menuBar()->grab().toImage(); });
+            gui([&] {
+                QMenuBar* bar = harness::frame()->menuBar();
+                QWindow* window = harness::frame()->windowHandle();
+                if (rights < 0) {
+                    hover(bar, bar->actionGeometry(bar->actions()[entry]).center());
+                    return;
+                }
+                QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+                QTest::keyRelease(window, Qt::Key_Alt);
+                for (int i = 0; i < rights; ++i)
+                    QTest::keyClick(window, Qt::Key_Right);
+            });
+            GUI_TRY_VERIFY(harness::frame()->menuBar()->activeAction() ==
+                           harness::frame()->menuBar()->actions().value(entry));
+            gui([&] {
+                QMenuBar* bar = harness::frame()->menuBar();
+                QVERIFY(!QApplication::activePopupWidget());
+                const QImage after = bar->grab().toImage();
+                const QColor highlight = bar->palette().color(QPalette::Highlight);
+                const QList<QAction*> actions = bar->actions();
+                for (int i = 0; i < actions.size(); ++i) {
+                    const QRect area = bar->actionGeometry(actions[i]);
+                    QCOMPARE(highlightPixels(before, area, highlight), 0);
+                    if (i == entry)
+                        QVERIFY2(highlightPixels(after, area, highlight) * 2 >
+                                     area.width() * area.height(),
+                                 qPrintable(actions[i]->text()));
+                    else
+                        QCOMPARE(after.copy(area), before.copy(area));
+                }
+            });
         });
     }
 
