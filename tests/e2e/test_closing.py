@@ -90,21 +90,17 @@ class Closing(Scenario):
     @keeps_evidence
     def test_14_a_window_chosen_just_before_the_close(self):
         # "Changing Tabs" and E&xit in one burst of keys, all typed before the program handles
-        # the first: the new window is closed before the frame saves, or it never opens;
-        # nothing is written after the file closed. (Should the new window take Qt's focus
-        # before the last keys are handled, they go to it; the frame is then closed by its
-        # close box, which shows the same.)
+        # the first (it is held meanwhile, so they all reach the frame): the new window is
+        # closed before the frame saves, or it never opens; nothing is written after the file
+        # closed.
         for n in range(1, 6):
             with self.subTest(round=n):
                 config = os.path.join(self.dir, f"config-{n}")
                 program, frame = self.start(config)
                 xdesk.activate(frame)
-                xdesk.burst("alt", "Return", "alt+f", "x")
-                try:
-                    code = program.exit_code(timeout=3)
-                except xdesk.WaitTimeout:
-                    xdesk.close_boxes([frame])
-                    code = program.exit_code()
+                with program.held():
+                    xdesk.burst("alt", "Return", "alt+f", "x")
+                code = program.exit_code()
                 self.assertEqual(code, 0)
                 names = [name for name, _ in self.settings(config)]
                 self.assertIn(names, (["ChangeTabs", "Main", "__Dont_Touch_Me__"],

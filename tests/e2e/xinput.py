@@ -18,8 +18,10 @@ def key(*keys):
 
 
 def burst(*keys):
-    """Types keys with no delay: the X server takes them all before any client can react, so
-    they all reach the window that has the focus now."""
+    """Types keys with no delay. A busy machine may still let the program handle the first
+    before the last is typed, and a window it opened meanwhile take the rest: where they must
+    all reach the window that has the focus now, type them while the program is held
+    (Program.held)."""
     run("xdotool", "key", "--delay", "0", *keys)
 
 

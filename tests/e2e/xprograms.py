@@ -1,6 +1,7 @@
 """The processes a scenario starts: copies of the program, a bell counter, and the X server
 found by its command line."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -111,6 +112,31 @@ class Program:
 
     def signal(self, signum):
         self.proc.send_signal(signum)
+
+    @contextlib.contextmanager
+    def held(self):
+        """Holds the program still (SIGSTOP) until the block ends. Input given meanwhile waits
+        in its X connection and goes to the window that has the X focus now, since only the
+        program could move the focus; let go, it handles all of it in one go."""
+        self.signal(signal.SIGSTOP)
+        try:
+            wait_for(f"pid {self.pid} to stop", self._stopped)
+            yield
+        finally:
+            self.signal(signal.SIGCONT)
+
+    def _stopped(self):
+        """Whether every thread of the program is stopped."""
+        tasks = f"/proc/{self.pid}/task"
+        for tid in os.listdir(tasks):
+            try:
+                with open(f"{tasks}/{tid}/stat") as f:
+                    state = f.read().rpartition(")")[2].split()[0]
+            except OSError:
+                continue  # a thread that has just ended
+            if state != "T":
+                return False
+        return True
 
     def kill(self):
         """SIGKILL unless it has ended; returns its exit status (-9 when killed)."""
