@@ -109,25 +109,47 @@ class Closing(Scenario):
     @keeps_evidence
     def test_15_a_message_box_asked_for_during_the_close(self):
         # The frame is still closing the many newer windows when the call procedures window
-        # asks for a box: it is answered at once and never blocks the close.
-        program, frame = self.start()
-        call = self.open_window(program, frame, CALL)
-        xdesk.activate(call)
-        xdesk.key("Tab")  # into the second list, nothing chosen yet
-        count = 30
-        for _ in range(count):
-            xdesk.activate(frame)
-            xdesk.burst("alt", "Return")
-            # The new window takes the focus once it is up; the next choice waits for that.
-            wait_for("a new tabs window with the focus",
-                     lambda: xdesk.focused_window() not in (frame.id, call.id, None))
-        xdesk.activate(call)
-        xdesk.close_boxes([frame])
-        wait_for("the close to begin", lambda: len(program.windows()) < count + 2,
-                 interval=0.002)
-        xdesk.key("Down")  # " Configure QVR": a message box
-        self.assertEqual(program.exit_code(), 0)
-        self.assertEqual([name for name, _ in self.settings()],
+        # asks for a box: it is answered at once and never blocks the close. The key that asks
+        # for it is typed while the program is held with several newer windows still up, so
+        # the frame reaches the call window only after handling it; a close that ran past them
+        # first is set up again.
+        count, margin = 30, 5
+        for attempt in range(1, 4):
+            config = os.path.join(self.dir, f"config-{attempt}")
+            program, frame = self.start(config)
+            call = self.open_window(program, frame, CALL)
+            xdesk.activate(call)
+            xdesk.key("Tab")  # into the second list, nothing chosen yet
+            for _ in range(count):
+                xdesk.activate(frame)
+                xdesk.burst("alt", "Return")
+                # The new window takes the focus once it is up; the next choice waits for that.
+                wait_for("a new tabs window with the focus",
+                         lambda: xdesk.focused_window() not in (frame.id, call.id, None))
+            tabs = [w for w in program.windows() if w.title == TABS]  # oldest first
+            self.assertEqual(len(tabs), count)
+            xdesk.activate(call)
+            xdesk.close_boxes([frame])
+
+            def key_in_time():
+                # Looked at while the program is held, so the close cannot move on meanwhile.
+                with program.held():
+                    if xdesk.viewable(tabs[-1]):
+                        return None  # not begun: the newest goes first
+                    # While this one is up, so are the `margin` oldest.
+                    if not xdesk.viewable(tabs[margin - 1]):
+                        return "late"
+                    xdesk.burst("Down")  # " Configure QVR": a message box
+                    return "in time"
+
+            in_time = wait_for("the close to begin", key_in_time, interval=0) == "in time"
+            self.assertEqual(program.exit_code(), 0)
+            if in_time:
+                break
+        else:
+            self.fail(f"the close passed the {margin} oldest windows before the key, "
+                      "in every attempt")
+        self.assertEqual([name for name, _ in self.settings(config)],
                          ["ChangeTabs", "CallingProcedures", "Main", "__Dont_Touch_Me__"])
 
     @keeps_evidence

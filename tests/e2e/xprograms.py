@@ -126,15 +126,19 @@ class Program:
             self.signal(signal.SIGCONT)
 
     def _stopped(self):
-        """Whether every thread of the program is stopped."""
+        """Whether no thread of the program runs: all stopped, or the program has ended."""
         tasks = f"/proc/{self.pid}/task"
-        for tid in os.listdir(tasks):
+        try:
+            tids = os.listdir(tasks)
+        except FileNotFoundError:
+            return True
+        for tid in tids:
             try:
                 with open(f"{tasks}/{tid}/stat") as f:
                     state = f.read().rpartition(")")[2].split()[0]
             except OSError:
                 continue  # a thread that has just ended
-            if state != "T":
+            if state not in ("T", "Z", "X"):
                 return False
         return True
 

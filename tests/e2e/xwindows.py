@@ -34,6 +34,13 @@ def exists(win):
     return any(w.id == win.id for w in managed_windows())
 
 
+def viewable(win):
+    """Whether the X server shows the window now; unlike the window manager's list, this does
+    not lag behind the program's own requests."""
+    out = run("xwininfo", "-id", str(win.id), check=False)
+    return "Map State: IsViewable" in out
+
+
 def geometry(win):
     """(x, y, width, height) of the client area, x and y relative to the root window."""
     out = run("xwininfo", "-id", str(win.id))
