@@ -33,7 +33,8 @@ session_start with-xvfb wm_pid xvfb_pid
 
 # Takes the first free display from :90 on. Xvfb writes the display number to -displayfd
 # once it accepts clients; if it dies first (display taken meanwhile) the read sees end of
-# file and the next number is tried.
+# file and the next number is tried. One that reported its number and then took no clients
+# was seen once with many servers starting side by side: a client must get an answer first.
 start_xvfb() {
     local n got
     for n in $(seq 90 199); do
@@ -45,7 +46,8 @@ start_xvfb() {
         got=
         read -r -t 10 got <"$tmp/ready"
         rm -f "$tmp/ready"
-        if [ "$got" = "$n" ]; then
+        if [ "$got" = "$n" ] && DISPLAY=":$n" timeout 10 xprop -root >/dev/null 2>&1 &&
+            kill -0 "$xvfb_pid" 2>/dev/null; then
             export DISPLAY=":$n"
             return 0
         fi

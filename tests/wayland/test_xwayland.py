@@ -39,8 +39,8 @@ def x_window(title):
     return int(out[0]) if out else None
 
 
-def focused():
-    out = x("xdotool", "getwindowfocus", check=False).strip()
+def focused(display=None):
+    out = x("xdotool", "getwindowfocus", display=display, check=False).strip()
     return int(out) if out.isdigit() else None
 
 
@@ -121,12 +121,22 @@ class Menu(OnWayland):
 
     def test_menu_through_x_input(self):
         self.outer = os.environ["QUORVANE_OUTER_DISPLAY"]
+        # weston's window on the outer display takes the keys; weston hands them to the
+        # window it activated, the frame, and gives that the X focus on XWayland. The outer
+        # focus is settled before the program starts: weston forgets its own keyboard focus
+        # when its window loses the outer focus, while XWayland's X focus stays where it was,
+        # so keys typed after a late move of the outer focus could be lost.
+        weston = int(wait_for("weston's window on the outer display", lambda: x(
+            "xdotool", "search", "--class", "^Weston Compositor$", display=self.outer,
+            check=False).split())[0])
+
+        def weston_focused():
+            x("xdotool", "windowfocus", str(weston), display=self.outer, check=False)
+            return focused(self.outer) == weston
+
+        wait_for("the outer focus on weston's window", weston_focused)
         self.start()
         frame = self.frame()
-        # weston's window on the outer display takes the keys; weston hands them to the
-        # window it activated, the frame, and gives that the X focus on XWayland.
-        weston = x("xdotool", "search", "--class", "^Weston Compositor$", display=self.outer)
-        x("xdotool", "windowfocus", weston.split()[0], display=self.outer, check=False)
         wait_for("the X focus on the frame", lambda: focused() == frame)
         # The first command on the bar, "Changing Tabs", opens the tabs window; its Esc closes it.
         self.keys("alt", "Return")
