@@ -31,13 +31,13 @@ xvfb_pid=
 wm_pid=
 session_start with-xvfb wm_pid xvfb_pid
 
-# Takes the first free display from :90 on. Xvfb writes the display number to -displayfd
+# Takes the first free display from :$first on. Xvfb writes the display number to -displayfd
 # once it accepts clients; if it dies first (display taken meanwhile) the read sees end of
-# file and the next number is tried. One that reported its number and then took no clients
-# was seen once with many servers starting side by side: a client must get an answer first.
+# file and the next number is tried. A client must get an answer before the display is used.
+first=90
 start_xvfb() {
     local n got
-    for n in $(seq 90 199); do
+    for n in $(seq "$first" 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         mkfifo "$tmp/ready" || return 1
         Xvfb ":$n" -nolisten tcp -screen 0 "$screen" -displayfd 3 \
@@ -82,16 +82,28 @@ start_wm() {
     return 1
 }
 
-if ! start_xvfb; then
-    echo "with-xvfb.sh: could not start Xvfb" >&2
-    [ -s "$tmp/xvfb.log" ] && cat "$tmp/xvfb.log" >&2
-    exit 125
-fi
-if [ -n "$wm" ] && ! start_wm; then
-    echo "with-xvfb.sh: $wm did not start" >&2
+# With many sessions starting side by side, a window manager was seen (rarely) to find no
+# display on a server that had just answered: that session is set up again on another
+# number, a few times at most, and what went wrong is told each time.
+for attempt in 1 2 3; do
+    if ! start_xvfb; then
+        echo "with-xvfb.sh: could not start Xvfb" >&2
+        [ -s "$tmp/xvfb.log" ] && cat "$tmp/xvfb.log" >&2
+        exit 125
+    fi
+    { [ -z "$wm" ] || start_wm; } && break
+    state=gone
+    kill -0 "$xvfb_pid" 2>/dev/null && state=running
+    echo "with-xvfb.sh: $wm did not start on $DISPLAY (its Xvfb $state)" >&2
     cat "$tmp/wm.log" >&2
-    exit 125
-fi
+    [ -s "$tmp/xvfb.log" ] && cat "$tmp/xvfb.log" >&2
+    [ "$attempt" -eq 3 ] && exit 125
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    wm_pid= xvfb_pid=
+    first=$((${DISPLAY#:} + 1))
+done
 
 QUORVANE_TEST_WM=$wm session_run "$@"
 exit "$rc"
