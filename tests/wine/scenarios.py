@@ -254,6 +254,10 @@ def main(argv):
     if code != 0:
         print(f"scenarios.py: wineboot --init failed ({code})", file=sys.stderr)
         return 1
+    # A crash prints its backtrace into the program's output and ends it, instead of waiting
+    # on Wine's crash dialog.
+    wine("reg", "add", r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug", "/v",
+         "Debugger", "/d", "winedbg --auto %ld %ld", "/f", limit=60)
     try:
         loader = unittest.TestLoader()
         names = argv[4:]
