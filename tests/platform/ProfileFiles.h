@@ -1,7 +1,8 @@
 #pragma once
 
-// What the profile-file suites share: raw reads and writes of the files in a test's temporary
-// directory, the UTF-16 forms Windows editors save, and the table of a write and what it leaves.
+// What the profile-file suites share: a fresh temporary directory per case, raw reads and writes
+// of the files in it, the UTF-16 forms Windows editors save, and the table of a write and what
+// it leaves.
 
 #include "platform/ProfileFile.h"
 #include "platform/ProfileLookup.h"
@@ -9,17 +10,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace profiletest {
+
+// The suites' base: each case gets a temporary directory of its own, test.ini in it the file
+// under test. Qt Test finds init() and cleanup() here; only private slots count as cases.
+class ProfileDirTest : public QObject {
+    Q_OBJECT
+
+protected slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+    void cleanup() { dir_.reset(); }
+
+protected:
+    QString file() const { return dir_->filePath("test.ini"); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
 
 // In the tables a null QByteArray stands for "no file" (contents) or "remove the key" (value).
 inline const QByteArray NoFile;

@@ -7,8 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <memory>
-
 using namespace platform;
 using namespace profiletest;
 
@@ -54,16 +52,10 @@ private:
 
 } // namespace
 
-class ProfileFilesTest : public QObject {
+class ProfileFilesTest : public ProfileDirTest {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
-    void cleanup() { dir_.reset(); }
-
     void unusablePath_data();
     void unusablePath();
     void userFiles_data();
@@ -73,11 +65,6 @@ private slots:
     void keepsPermissions();
     void changeOnDiskIsSeen_data();
     void changeOnDiskIsSeen();
-
-private:
-    QString file() const { return dir_->filePath("test.ini"); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void ProfileFilesTest::unusablePath_data() {

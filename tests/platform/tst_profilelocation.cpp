@@ -3,20 +3,14 @@
 
 #include "ProfileFiles.h"
 
-#include <memory>
-
 using namespace platform;
 using namespace profiletest;
 
-class ProfileLocationTest : public QObject {
+class ProfileLocationTest : public ProfileDirTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
     void cleanup();
 
     void profileDirectory_data();
@@ -24,9 +18,6 @@ private slots:
     void bareNameLivesInProfileDirectory();
 
 private:
-    QString file() const { return dir_->filePath("test.ini"); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
     QByteArray savedConfig_, savedHome_;
     bool hadConfig_ = false, hadHome_ = false;
 };
@@ -47,7 +38,7 @@ void ProfileLocationTest::cleanup() {
         qputenv("HOME", savedHome_);
     else
         qunsetenv("HOME");
-    dir_.reset();
+    ProfileDirTest::cleanup();
 }
 
 void ProfileLocationTest::profileDirectory_data() {

@@ -3,28 +3,15 @@
 
 #include "ProfileFiles.h"
 
-#include <memory>
-
 using namespace platform;
 using namespace profiletest;
 
-class ProfileReadTest : public QObject {
+class ProfileReadTest : public ProfileDirTest {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
-    void cleanup() { dir_.reset(); }
-
     void read_data();
     void read();
-
-private:
-    QString file() const { return dir_->filePath("test.ini"); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void ProfileReadTest::read_data() {

@@ -3,30 +3,17 @@
 
 #include "ProfileFiles.h"
 
-#include <memory>
-
 using namespace platform;
 using namespace profiletest;
 
-class ProfileWindowsTest : public QObject {
+class ProfileWindowsTest : public ProfileDirTest {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
-    void cleanup() { dir_.reset(); }
-
     void readsAsWindows_data();
     void readsAsWindows();
     void writesAsWindows_data();
     void writesAsWindows();
-
-private:
-    QString file() const { return dir_->filePath("test.ini"); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 // What GetPrivateProfileStringA answers for these files, taken from the real functions (under

@@ -3,28 +3,15 @@
 
 #include "ProfileFiles.h"
 
-#include <memory>
-
 using namespace platform;
 using namespace profiletest;
 
-class ProfileWriteTest : public QObject {
+class ProfileWriteTest : public ProfileDirTest {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
-    void cleanup() { dir_.reset(); }
-
     void write_data();
     void write();
-
-private:
-    QString file() const { return dir_->filePath("test.ini"); }
-
-    std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void ProfileWriteTest::write_data() {
