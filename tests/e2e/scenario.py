@@ -43,6 +43,17 @@ def keeps_evidence(test):
     return wrapper
 
 
+def assert_closed_newest_first(test, sections):
+    """The settings after E&xit closed TABS, CALL and PRETTIER, opened in that order. Each
+    window's section is created by the first write of its own close and a new section goes to
+    the end of the file: the file's order is the order of the closes, then the frame's own."""
+    test.assertEqual([name for name, _ in sections],
+                     ["Prettier", "CallingProcedures", "ChangeTabs", "Main", "__Dont_Touch_Me__"])
+    for name, entries in sections[:4]:
+        with test.subTest(section=name):
+            test.assertPlacementKeys(entries, resizable=name == "Main")
+
+
 class Scenario(unittest.TestCase):
     def setUp(self):
         self.dir = os.path.join(WORKDIR, self.id().rsplit(".", 1)[-1])

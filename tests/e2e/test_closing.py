@@ -5,7 +5,7 @@ import signal
 
 import inifiles
 import xdesk
-from scenario import CALL, PRETTIER, TABS, Scenario, keeps_evidence
+from scenario import CALL, PRETTIER, TABS, Scenario, assert_closed_newest_first, keeps_evidence
 from xdesk import CLOSE_SIGNALS, wait_for
 
 
@@ -17,15 +17,7 @@ class Closing(Scenario):
         self.exit_program(program, frame)
         for win in opened:
             self.assertFalse(xdesk.exists(win), f"{win} after the end")
-        # Each window's section is created by the first write of its own close, and a new
-        # section goes to the end of the file: the file's order is the order of the closes.
-        sections = self.settings()
-        self.assertEqual([name for name, _ in sections],
-                         ["Prettier", "CallingProcedures", "ChangeTabs", "Main",
-                          "__Dont_Touch_Me__"])
-        for name, entries in sections[:4]:
-            with self.subTest(section=name):
-                self.assertPlacementKeys(entries, resizable=name == "Main")
+        assert_closed_newest_first(self, self.settings())
 
     @keeps_evidence
     def test_5_exit_refused_while_the_only_window_shows_a_box(self):

@@ -26,7 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import inifiles  # noqa: E402
 import xdesk  # noqa: E402
-from scenario import CALL, COMMAND_OF, PRETTIER, TABS, keeps_evidence  # noqa: E402
+from scenario import (CALL, COMMAND_OF, PRETTIER, TABS, assert_closed_newest_first,  # noqa: E402
+                      keeps_evidence)
 from xdesk import wait_for  # noqa: E402
 
 PROGRAM = None
@@ -156,17 +157,11 @@ class Scenario(unittest.TestCase):
             self.assertFalse(xdesk.exists(win), f"{win} after the end")
         self.assertEqual(probe("drag"), "1", "full-window dragging after the end")
 
-        # The layout of the Linux build: each window's section written by its own close,
-        # newest first, then the frame's, then the settings manager's own.
+        # The layout of the Linux build.
         path = settings_file()
         self.assertIsNotNone(path, "no Quorvane.INI under %APPDATA%\\Quorvane")
         sections = inifiles.read_ini(path)
-        self.assertEqual([name for name, _ in sections],
-                         ["Prettier", "CallingProcedures", "ChangeTabs", "Main",
-                          "__Dont_Touch_Me__"])
-        for name, entries in sections[:4]:
-            with self.subTest(section=name):
-                self.assertPlacementKeys(entries, resizable=name == "Main")
+        assert_closed_newest_first(self, sections)
         self.assertEqual(sections[4][1], [("Sectors", "0")])
 
     @keeps_evidence
