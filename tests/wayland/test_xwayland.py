@@ -135,6 +135,11 @@ class Menu(OnWayland):
             return focused(self.outer) == weston
 
         wait_for("the outer focus on weston's window", weston_focused)
+        # The pointer rests on weston's panel, at the top left of its window, above every
+        # other window: a window moving under the pointer sends the frame pointer motion, and
+        # motion between Alt's press and release ends Qt's menu navigation by Alt, as a mouse
+        # moved meanwhile would.
+        x("xdotool", "mousemove", "--window", str(weston), "5", "5", display=self.outer)
         self.start()
         frame = self.frame()
         wait_for("the X focus on the frame", lambda: focused() == frame)
