@@ -119,12 +119,19 @@ void PlacementFileTest::twoSaversOfOneWindow() {
     QVERIFY(a.waitForStarted());
     QVERIFY(b.waitForStarted());
 
+    // Reads for three seconds, and on until they have seen the saves go by (three different
+    // placements): a busy machine may give the savers little time.
     QStringList reads;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end) {
+    QSet<QString> seen;
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = start + std::chrono::seconds(3), limit = start + std::chrono::seconds(60);
+    for (auto now = start; now < limit && (now < enough || seen.size() <= 2);
+         now = std::chrono::steady_clock::now()) {
         const QString found = readPlacement(path, "Main");
-        if (!found.startsWith("state -1")) // not written yet
+        if (!found.startsWith("state -1")) { // not written yet
             reads << found;
+            seen.insert(found);
+        }
     }
     ::kill(pid_t(a.processId()), SIGKILL);
     ::kill(pid_t(b.processId()), SIGKILL);
@@ -135,12 +142,9 @@ void PlacementFileTest::twoSaversOfOneWindow() {
     fromB.take(b.readAllStandardOutput());
     QVERIFY(!fromA.all["Main"].isEmpty() && !fromB.all["Main"].isEmpty());
 
-    QSet<QString> seen;
-    for (const QString& found : reads) {
+    for (const QString& found : reads)
         QVERIFY2(fromA.all["Main"].contains(found) || fromB.all["Main"].contains(found),
                  qPrintable("not one whole placement: " + found));
-        seen.insert(found);
-    }
     QVERIFY(seen.size() > 2); // the reads did see the saves go by
 }
 
