@@ -119,13 +119,19 @@ void PlacementFileTest::twoSaversOfOneWindow() {
     QVERIFY(a.waitForStarted());
     QVERIFY(b.waitForStarted());
 
-    // Reads for three seconds, and on until they have seen the saves go by (three different
-    // placements): a busy machine may give the savers little time.
+    // Reads for three seconds, and on until both savers have saved the frame and the reads
+    // have seen the saves go by (three different placements): a busy machine may give the
+    // savers little time.
+    const auto savedFrame = [](QProcess& p) {
+        p.waitForReadyRead(0);
+        return p.peek(1 << 24).contains("saving Main");
+    };
     QStringList reads;
     QSet<QString> seen;
     const auto start = std::chrono::steady_clock::now();
     const auto enough = start + std::chrono::seconds(3), limit = start + std::chrono::seconds(60);
-    for (auto now = start; now < limit && (now < enough || seen.size() <= 2);
+    for (auto now = start;
+         now < limit && (now < enough || seen.size() <= 2 || !savedFrame(a) || !savedFrame(b));
          now = std::chrono::steady_clock::now()) {
         const QString found = readPlacement(path, "Main");
         if (!found.startsWith("state -1")) { // not written yet
