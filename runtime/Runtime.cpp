@@ -220,7 +220,15 @@ void setDisplayLostHook(void (*hook)()) {
 }
 
 void beep() {
-    QApplication::beep();
+    if (detail::onGuiThread()) {
+        QApplication::beep();
+        return;
+    }
+    // The bell is the window system's: a procedure thread rings it through the GUI thread.
+    struct BeepTask final : detail::GuiTask {
+        void run() override { QApplication::beep(); }
+    };
+    detail::postToGui(std::make_unique<BeepTask>());
 }
 
 } // namespace rt
