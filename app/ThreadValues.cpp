@@ -1,25 +1,29 @@
 #include "app/ThreadValues.h"
 
-#include <optional>
-
 namespace app {
 
 namespace {
-thread_local std::optional<ThreadValues> values;
-}
+// A plain pointer rather than an object with a destructor: where thread-local storage is
+// emulated (MinGW builds), a thread-local's destructor runs after the storage itself has been
+// freed, and would destroy whatever was allocated there since. The values are released by the
+// thread's end hook instead.
+thread_local ThreadValues* values = nullptr;
+} // namespace
 
 ThreadValues& CurrentThreadValues() {
     if (!values)
-        values.emplace();
+        values = new ThreadValues();
     return *values;
 }
 
 void CreateThreadValues() {
-    values.emplace();
+    delete values;
+    values = new ThreadValues();
 }
 
 void ReleaseThreadValues() {
-    values.reset();
+    delete values;
+    values = nullptr;
 }
 
 } // namespace app

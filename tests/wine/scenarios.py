@@ -41,8 +41,15 @@ RUN_LIMIT = 180  # seconds any one Wine process may run
 START_LIMIT = 60  # seconds for the frame to appear (Wine's first start in a prefix is slow)
 
 
-def wine_env():
-    env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all",
+# The program runs with Wine's heap checks: freed blocks are filled with a pattern, and a free or
+# reallocation of a block that is not one is reported on its output. A use after free then shows
+# on every run, not only when the freed memory happens to be reused in time to crash.
+PROGRAM_WINEDEBUG = "-all,warn+heap,err+heap"
+HEAP_FAULT = re.compile(r"^[0-9a-f]+:(warn|err):heap:.*$", re.MULTILINE)
+
+
+def wine_env(debug="-all"):
+    env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG=debug,
                # No downloads of Mono or Gecko, and no menu entries in the user's desktop.
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     env.pop("SESSION_MANAGER", None)
@@ -81,7 +88,8 @@ class WineProgram(xdesk.Program):
             self.proc = xdesk._spawn(
                 ["timeout", "--kill-after=5", str(RUN_LIMIT), "wine",
                  os.path.join(PROGRAM, "quorvane.exe")],
-                env=wine_env(), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                env=wine_env(PROGRAM_WINEDEBUG), stdout=log, stderr=subprocess.STDOUT,
+                start_new_session=True)
         self.pid = self.proc.pid
 
     def windows(self):
@@ -121,6 +129,8 @@ class Scenario(unittest.TestCase):
         xdesk.choose_exit(frame)
         code = program.exit_code(timeout=30)
         self.assertNotEqual(code, 124, "the program outlived its time limit")
+        faults = [m.group(0) for m in HEAP_FAULT.finditer(program.log())]
+        self.assertEqual(faults, [], "what Wine's heap checks reported")
         self.assertEqual(code, 0, "exit code after E&xit")
 
     def assertPlacementKeys(self, entries, resizable):
