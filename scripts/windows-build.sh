@@ -81,11 +81,5 @@ tests=$build/wine-tests
 cmake -S "$top/tests/wine" -B "$tests" -DQUORVANE_WINDOWS_DIR="$dist" \
     -DQUORVANE_WINE_PROBE="$build/quorvane-wine-probe.exe" >/dev/null
 cd "$tests"
-# One more try after a failure, said out loud: a scenario that fails only now and then must not
-# block everyone's CI, but must not pass unseen either.
-if ! ctest --output-on-failure -L windows; then
-    log "THE WINE TESTS FAILED; trying them once more (a second failure fails the build)"
-    ctest --output-on-failure -L windows
-    log "FLAKY: the Wine tests passed only on their second try; the output above shows the first"
-fi
+ctest --output-on-failure -L windows
 log "Wine tests done in $(($(seconds) - t2)) s"
