@@ -11,6 +11,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace rt {
 
 namespace {
@@ -50,12 +52,21 @@ void printerSetup(WindowHost& host) {
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<WindowHost> blocked(&owner);
-    QObject::connect(dialog, &QDialog::finished, &owner, [blocked] {
+    auto ended = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, &owner, [blocked, ended] {
+        *ended = true;
         if (blocked)
             blocked->setModal(nullptr);
     });
     owner.setModal(dialog);
     dialog->show();
+    // The system's own dialog (Windows) runs to its end inside show(); without a printer of
+    // the system's it does not open at all, and nothing would ever give the frame back.
+    if (*ended || dialog->isVisible())
+        return;
+    owner.setModal(nullptr);
+    dialog->deleteLater();
+    owner.showMessageBox(QStringLiteral("No printer is installed."), [] {});
 }
 
 } // namespace

@@ -218,6 +218,19 @@ class Scenario(unittest.TestCase):
         self.assertTrue(program.running(), "the program after the refused log-off")
         self.exit_program(program, frame)
 
+    @keeps_evidence
+    def test_4_print_setup_without_a_printer_gives_the_frame_back(self):
+        # A prefix has no printer of the system's: the system's dialog cannot open, and the
+        # frame must say so and not stay blocked.
+        program, frame = self.start()
+        xdesk.activate(frame)
+        xdesk.key("alt+f", "r")
+        box = program.message_box(over=frame)
+        xdesk.activate(box)
+        xdesk.key("Return")
+        program.gone(box)
+        self.exit_program(program, frame)
+
 
 def missing_helpers():
     """The names this driver takes from the end-to-end helpers that they no longer have: the
