@@ -1,6 +1,8 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/IniDocument.h"
+#include "platform/ProfileMutex.h"
+#include "platform/ProfileSection.h"
 
 #include <windows.h>
 
@@ -46,19 +48,36 @@ bool writeProfileString(std::string_view section, std::string_view key,
                                       std::string(fileName).c_str()) != FALSE;
 }
 
-// The system's functions store each write as it comes: a transaction only names the file.
+// The system's functions store each write as it comes. A transaction holds the file's mutex
+// against other processes, and has the system drop what it cached of the file when it begins
+// (to see what another copy wrote) and before it ends (so that its writes are on disk when the
+// mutex goes).
 struct ProfileTransaction::State {
+    explicit State(std::string_view name) : fileName(name), mutex(resolveProfilePath(fileName)) {
+        flush();
+    }
+    ~State() { flush(); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void flush() const { WritePrivateProfileStringA(nullptr, nullptr, nullptr, fileName.c_str()); }
+
     std::string fileName;
+    ProfileMutex mutex;
 };
 
 ProfileTransaction::ProfileTransaction(std::string_view fileName) noexcept {
+    if (fileName.empty())
+        return;
     try {
-        state_ = std::make_unique<State>(State{std::string(fileName)});
+        state_ = std::make_unique<State>(fileName);
     } catch (...) {
     }
 }
 
-ProfileTransaction::~ProfileTransaction() = default;
+ProfileTransaction::~ProfileTransaction() {
+    commit();
+}
 
 std::string ProfileTransaction::read(std::string_view section, std::string_view key,
                                      std::string_view defaultValue,
@@ -128,10 +147,11 @@ bool ProfileTransaction::write(std::string_view section, std::string_view key,
 
 bool ProfileTransaction::writeMany(std::string_view section,
                                    std::span<const KeyValue> entries) noexcept {
-    bool ok = true;
-    for (const KeyValue& e : entries)
-        ok = write(section, e.first, e.second) && ok;
-    return ok;
+    try {
+        return state_ && mergeProfileSection(section, entries, state_->fileName);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool ProfileTransaction::unreadable() const noexcept {
@@ -139,7 +159,9 @@ bool ProfileTransaction::unreadable() const noexcept {
 }
 
 bool ProfileTransaction::commit() noexcept {
-    return true;
+    const bool ok = state_ != nullptr;
+    state_.reset();
+    return ok;
 }
 
 } // namespace platform

@@ -79,7 +79,8 @@ log "laid out $dist ($(du -sh "$dist" | cut -f1)) and $zip_file ($(du -h "$zip_f
 [ "$run_tests" = 1 ] || exit 0
 tests=$build/wine-tests
 cmake -S "$top/tests/wine" -B "$tests" -DQUORVANE_WINDOWS_DIR="$dist" \
-    -DQUORVANE_WINE_PROBE="$build/quorvane-wine-probe.exe" >/dev/null
+    -DQUORVANE_WINE_PROBE="$build/quorvane-wine-probe.exe" \
+    -DQUORVANE_WINE_PROFILE="$build/quorvane-wine-profile.exe" >/dev/null
 cd "$tests"
 ctest --output-on-failure -L windows
 log "Wine tests done in $(($(seconds) - t2)) s"
