@@ -1,12 +1,11 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/IniDocument.h"
+#include "platform/IniText.h"
 #include "platform/ProfileMutex.h"
 #include "platform/ProfileSection.h"
 
 #include <windows.h>
-
-#include <algorithm>
 
 // On Windows the system's own profile functions hold the files; they put a bare name in the
 // Windows directory.
@@ -104,31 +103,20 @@ std::vector<std::string> ProfileTransaction::readMany(std::string_view section,
     }
 }
 
-// The key names of a section come from the same function, asked without a key.
+// One read of the whole section: a read of each key would go over the file each time.
 bool ProfileTransaction::readSection(
     std::string_view section, const std::function<void(std::string_view, std::string_view)>& take,
     std::size_t bufferSize) noexcept {
     if (!state_)
         return false;
     try {
-        const std::string sectionName(section);
-        std::string names(64 * 1024, '\0');
-        for (;;) {
-            const DWORD n = GetPrivateProfileStringA(sectionName.c_str(), nullptr, "", names.data(),
-                                                     static_cast<DWORD>(names.size()),
-                                                     state_->fileName.c_str());
-            if (n + 2 < names.size()) {
-                names.resize(n);
-                break;
-            }
-            names.resize(names.size() * 2);
-        }
-        for (std::size_t at = 0; at < names.size();) {
-            const std::size_t end = std::min(names.find('\0', at), names.size());
-            const std::string key = names.substr(at, end - at);
-            if (!key.empty())
-                take(key, read(section, key, "", bufferSize));
-            at = end + 1;
+        for (const std::string& line :
+             profileSectionLines(std::string(section), state_->fileName)) {
+            const ini::LineMeaning m = ini::classify(line);
+            if (m.kind != ini::Kind::Entry || m.name.empty())
+                continue;
+            const std::string_view text = ini::unquote(m.value);
+            take(m.name, bufferSize == 0 ? std::string_view() : text.substr(0, bufferSize - 1));
         }
         return true;
     } catch (...) {

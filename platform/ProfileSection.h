@@ -9,8 +9,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// The section's lines as the system reads them ("key=value", blanks around '=' gone, comments
+// left out), in file order.
+std::vector<std::string> profileSectionLines(const std::string& section,
+                                             const std::string& fileName);
 
 // Merges the entries into the section as writes of one key after the other would: a key
 // keeps its place (the first of its spellings takes the value), a new key goes to the end,

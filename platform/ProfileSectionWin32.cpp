@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -15,9 +16,10 @@ namespace {
 // comments and lines without '=', which its section write drops.
 constexpr std::size_t FewWrites = 8;
 
-// The section's lines as the system reads them ("key=value", blanks around '=' gone, comments
-// left out), in file order.
-std::vector<std::string> sectionLines(const std::string& section, const std::string& fileName) {
+} // namespace
+
+std::vector<std::string> profileSectionLines(const std::string& section,
+                                             const std::string& fileName) {
     std::string buffer(64 * 1024, '\0');
     for (;;) {
         const DWORD n = GetPrivateProfileSectionA(
@@ -37,6 +39,8 @@ std::vector<std::string> sectionLines(const std::string& section, const std::str
     }
     return lines;
 }
+
+namespace {
 
 // One call of the system's key write that the merge needs.
 struct KeyWrite {
@@ -59,7 +63,7 @@ bool mergeProfileSection(std::string_view section,
     const std::string sectionName(ini::trim(section));
     const ini::NameIndex byName =
         ini::indexOf(entries, [](const KeyValue& e) { return std::string_view(e.first); });
-    std::vector<std::string> lines = sectionLines(sectionName, fileName);
+    std::vector<std::string> lines = profileSectionLines(sectionName, fileName);
     std::vector<std::string> merged;
     merged.reserve(lines.size() + entries.size());
     std::vector<KeyWrite> writes;

@@ -123,6 +123,21 @@ void mergeTable(const std::string& dir) {
     }
 }
 
+// A section's entries in file order, each spelling of a key with its own value, quotes gone.
+void sectionRead(const std::string& dir) {
+    const std::string path = dir + "\\read.ini";
+    writeFile(path, "[R]\n; note\nk='q'\nnoequals\n  K  =  second  \nlong=abcdef\n[T]\nt=1\n");
+    std::string seen;
+    ProfileTransaction t(path);
+    t.readSection(
+        "R",
+        [&](std::string_view k, std::string_view v) {
+            seen.append(k).append("=").append(v) += ';';
+        },
+        4);
+    check(seen == "k=q;K=sec;long=abc;", "the section read: " + seen);
+}
+
 // The settings manager's section at its largest, saved with every entry changed: one rewrite
 // of the file, not one per key (that took about an hour).
 void largeSection(const std::string& dir) {
@@ -227,6 +242,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = folder();
     mergeTable(dir);
+    sectionRead(dir);
     largeSection(dir);
     twoCopies(dir);
     std::printf("%s\n", failures == 0 ? "all passed" : "failed");
