@@ -3,12 +3,18 @@
 #include "runtime/Desktop.h"
 #include "runtime/WindowHost.h"
 
+#include "platform/WindowActivation.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
+
+#include <memory>
+#include <vector>
 
 namespace rt {
 
@@ -46,6 +52,17 @@ MessageBox::MessageBox(const QString& text, QWidget* window, std::function<void(
 
 MessageBox::~MessageBox() {
     finish();
+}
+
+void MessageBox::holdOthers() {
+    // The window manager answers the box's hiding a moment later, by offering the focus to
+    // the window it picks (the one focused before the box, often the frame or another box).
+    std::vector<WId> others;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != this && widget != window_ && widget->isVisible() && widget->internalWinId())
+            others.push_back(widget->internalWinId());
+    auto hold = std::make_shared<platform::ActivationHold>(others);
+    QTimer::singleShot(handover, qApp, [hold]() mutable { hold.reset(); });
 }
 
 void MessageBox::finish() {
@@ -94,6 +111,14 @@ void MessageBox::closeEvent(QCloseEvent* event) {
         return;
     }
     QMessageBox::closeEvent(event);
+}
+
+void MessageBox::setVisible(bool visible) {
+    // OK hides the box straight away, with no close event: this is the last moment before.
+    if (!visible && isVisible() && closed_ && window_ && isActiveWindow() &&
+        platform::ActivationHold::needed())
+        holdOthers();
+    QMessageBox::setVisible(visible);
 }
 
 void MessageBox::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -19,6 +20,8 @@ class MessageBox : public QMessageBox {
 public:
     MessageBox(const QString& text, QWidget* window, std::function<void()> closed);
     ~MessageBox() override;
+
+    void setVisible(bool visible) override;
 
     // Closes every box still up (the program is ending): releases the threads waiting on them.
     static void closeAll();
@@ -36,6 +39,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // While the box hides, only its window can take the focus the box leaves; for this long.
+    static constexpr std::chrono::milliseconds handover{500};
+    void holdOthers();
     void finish();
     // Where the box's outer top-left corner goes, for a decoration of this size.
     QPoint placement(const QMargins& decoration) const;

@@ -99,6 +99,14 @@ def focused_window():
     return int(out) if out.isdigit() else None
 
 
+def active_window():
+    """The window the window manager has made active (_NET_ACTIVE_WINDOW), or None."""
+    out = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+    m = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+    active = int(m.group(1), 16) if m else 0
+    return active or None
+
+
 def pixels(win, x, y, w, h):
     """The raw RGB bytes of a rectangle of the window's client area, as the X server has it."""
     return run("import", "-window", str(win.id), "-crop", f"{w}x{h}+{x}+{y}", "+repage",

@@ -191,10 +191,15 @@ class Scenario(unittest.TestCase):
         self.assertTrue(xdesk.exists(call), "the window under the box after Escape")
         self.assertTrue(xdesk.exists(box), "the message box after the other window closed")
 
-        xdesk.activate(box)
+        # Answered after the frame was active: the box gives the focus back to its own
+        # window, not to the one the window manager focused before it.
+        xdesk.activate(frame)
+        xdesk.click(box, 30, 30)
+        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
         xdesk.key("Return")
         program.gone(box)
-        self.assertTrue(xdesk.exists(call), "the window after its box was answered")
+        wait_for("the call procedures window active with the focus",
+                 lambda: (xdesk.active_window(), xdesk.focused_window()) == (call.id, call.id))
         self.exit_program(program, frame)
 
     @keeps_evidence
