@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -61,8 +60,11 @@ void MessageBox::holdOthers() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget != this && widget != window_ && widget->isVisible() && widget->internalWinId())
             others.push_back(widget->internalWinId());
+    // Wine takes that answer in while it hides the box; held any longer, the windows would
+    // turn down the user's own activations too.
     auto hold = std::make_shared<platform::ActivationHold>(others);
-    QTimer::singleShot(handover, qApp, [hold]() mutable { hold.reset(); });
+    QMetaObject::invokeMethod(
+        qApp, [hold]() mutable { hold.reset(); }, Qt::QueuedConnection);
 }
 
 void MessageBox::finish() {

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,8 +38,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // While the box hides, only its window can take the focus the box leaves; for this long.
-    static constexpr std::chrono::milliseconds handover{500};
     void holdOthers();
     void finish();
     // Where the box's outer top-left corner goes, for a decoration of this size.
