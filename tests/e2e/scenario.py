@@ -113,3 +113,15 @@ class Scenario(unittest.TestCase):
         xdesk.activate(call)
         xdesk.click(call, *xdesk.second_list_row(call, 4))
         return program.message_box(over=call)
+
+
+def answer_box_after_the_frame(program, frame, box, owner):
+    """Answers `box` after the frame was active: the box must give the focus back to its own
+    window `owner`, not to the one the window manager focused before it."""
+    xdesk.activate(frame)
+    xdesk.click(box, 30, 30)
+    xdesk.wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
+    xdesk.key("Return")
+    program.gone(box)
+    xdesk.wait_for(f"{owner} active with the focus",
+                   lambda: (xdesk.active_window(), xdesk.focused_window()) == (owner.id, owner.id))

@@ -6,7 +6,7 @@ import unittest
 
 import inifiles
 import xdesk
-from scenario import CALL, PRETTIER, TABS, Scenario, keeps_evidence
+from scenario import CALL, PRETTIER, TABS, Scenario, answer_box_after_the_frame, keeps_evidence
 from xdesk import wait_for
 
 
@@ -35,15 +35,7 @@ class Windows(Scenario):
         self.assertTrue(xdesk.exists(box), "the message box after the other window closed")
         self.assertTrue(xdesk.exists(call))
 
-        # Answered after the frame was active: the box gives the focus back to its own
-        # window, not to the one the window manager focused before it.
-        xdesk.activate(frame)
-        xdesk.click(box, 30, 30)
-        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
-        xdesk.key("Return")
-        program.gone(box)
-        wait_for("the call procedures window active with the focus",
-                 lambda: (xdesk.active_window(), xdesk.focused_window()) == (call.id, call.id))
+        answer_box_after_the_frame(program, frame, box, call)
         self.exit_program(program, frame)
 
     @keeps_evidence

@@ -26,9 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import inifiles  # noqa: E402
 import xdesk  # noqa: E402
-from scenario import (CALL, COMMAND_OF, PRETTIER, TABS, assert_closed_newest_first,  # noqa: E402
-                      keeps_evidence)
-from xdesk import wait_for  # noqa: E402
+from scenario import (CALL, COMMAND_OF, PRETTIER, TABS, answer_box_after_the_frame,  # noqa: E402
+                      assert_closed_newest_first, keeps_evidence)
 
 PROGRAM = None
 PROBE = None
@@ -191,15 +190,7 @@ class Scenario(unittest.TestCase):
         self.assertTrue(xdesk.exists(call), "the window under the box after Escape")
         self.assertTrue(xdesk.exists(box), "the message box after the other window closed")
 
-        # Answered after the frame was active: the box gives the focus back to its own
-        # window, not to the one the window manager focused before it.
-        xdesk.activate(frame)
-        xdesk.click(box, 30, 30)
-        wait_for("the keyboard focus on the box", lambda: xdesk.focused_window() == box.id)
-        xdesk.key("Return")
-        program.gone(box)
-        wait_for("the call procedures window active with the focus",
-                 lambda: (xdesk.active_window(), xdesk.focused_window()) == (call.id, call.id))
+        answer_box_after_the_frame(program, frame, box, call)
         self.exit_program(program, frame)
 
     @keeps_evidence
