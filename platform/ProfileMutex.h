@@ -18,8 +18,6 @@ public:
     ProfileMutex(const ProfileMutex&) = delete;
     ProfileMutex& operator=(const ProfileMutex&) = delete;
 
-    bool held() const { return handle_ != nullptr; }
-
 private:
     void* handle_ = nullptr;
 };

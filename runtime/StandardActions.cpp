@@ -11,8 +11,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <memory>
-
 namespace rt {
 
 namespace {
@@ -52,17 +50,16 @@ void printerSetup(WindowHost& host) {
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<WindowHost> blocked(&owner);
-    auto ended = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QDialog::finished, &owner, [blocked, ended] {
-        *ended = true;
+    QObject::connect(dialog, &QDialog::finished, &owner, [blocked] {
         if (blocked)
             blocked->setModal(nullptr);
     });
     owner.setModal(dialog);
     dialog->show();
-    // The system's own dialog (Windows) runs to its end inside show(); without a printer of
-    // the system's it does not open at all, and nothing would ever give the frame back.
-    if (*ended || dialog->isVisible())
+    // The system's own dialog (Windows) runs to its end inside show(), and gives the frame
+    // back as it finishes; without a printer of the system's it does not open at all, and
+    // nothing would ever give the frame back.
+    if (dialog->isVisible() || !owner.core().blocked)
         return;
     owner.setModal(nullptr);
     dialog->deleteLater();
