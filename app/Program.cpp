@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -26,21 +27,36 @@ void restoreDragSetting() {
 }
 
 constexpr char HelpText[] =
-    "Usage: quorvane [--help | --version]\n"
+    "Usage: quorvane [OPTION]...\n"
+    "Open the main frame \"Orvella Demo APP\", whose menu bar starts the demonstration\n"
+    "windows.\n"
     "\n"
-    "Quorvane opens its main frame, \"Orvella Demo APP\", whose menu bar starts three\n"
-    "demonstration windows. It takes no options and ignores any other argument.\n"
+    "  -h, --help     display this help and exit\n"
+    "  -V, --version  output version information and exit\n"
+    "\n"
+    "Any other argument is ignored (none reaches Qt).\n"
     "Window placements are kept in $XDG_CONFIG_HOME/quorvane/Quorvane.INI\n"
-    "(~/.config/quorvane/Quorvane.INI by default).\n";
-constexpr char VersionText[] = "quorvane " QUORVANE_VERSION "\n";
+    "(~/.config/quorvane/Quorvane.INI by default).\n"
+    "\n"
+    "Report bugs to: <" QUORVANE_BUG_URL ">\n"
+    "Quorvane home page: <" QUORVANE_HOMEPAGE ">\n";
+constexpr char VersionText[] =
+    "quorvane " QUORVANE_VERSION "\n"
+    "Copyright (c) " QUORVANE_COPYRIGHT "\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// What "--help" or "--version" (the first of them given) prints instead of running; null when
-// neither is given.
+// What the help or version option (the first of them given) prints instead of running; null
+// when neither is given. After "--" nothing is an option.
 const char* commandLineText(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0)
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
             return HelpText;
-        if (std::strcmp(argv[i], "--version") == 0)
+        if (arg == "--version" || arg == "-V")
             return VersionText;
     }
     return nullptr;

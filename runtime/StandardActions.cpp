@@ -2,6 +2,7 @@
 
 #include "runtime/Desktop.h"
 #include "runtime/Event.h"
+#include "runtime/HelpViewer.h"
 #include "runtime/WindowHost.h"
 
 #include <QMdiArea>
@@ -107,9 +108,12 @@ void runStandardAction(int code, WindowHost& host) {
         if (area)
             arrangeIcons(area);
         break;
+    case Std::HelpOnHelp:
+        showHelpOnHelp();
+        break;
     default:
-        // Help needs a help file, which this program has none of, and there is no help viewer
-        // to explain itself; the window list acts through its menu. Other codes do nothing.
+        // The other help commands need a help file, which this program has none of; the window
+        // list acts through its menu. Other codes do nothing.
         break;
     }
 }

@@ -195,7 +195,8 @@ private slots:
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
         program.setProcessEnvironment(env);
-        program.start(QUORVANE_BINARY, {"--unknown", "-platform", "offscreen"});
+        // After "--" even a help option is an ordinary argument.
+        program.start(QUORVANE_BINARY, {"--unknown", "-platform", "offscreen", "--", "-h"});
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -210,15 +211,25 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("output"); // "" = a pipe read back
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("starts"); // the output's start, or stderr's when it fails
-        QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << "Usage: quorvane";
-        QTest::newRow("--version") << QStringList{"--version"} << "" << 0 << "quorvane 1.";
+        QTest::addColumn<QStringList>("holds"); // in the output in this order, or in stderr
+        const QStringList help{"Usage: quorvane [OPTION]...\n",
+                               "\n  -h, --help ",
+                               "\n  -V, --version ",
+                               "\nAny other argument is ignored",
+                               "\nReport bugs to: <https://",
+                               "/issues>\n"};
+        const QStringList version{"quorvane 1.", "\nCopyright (c) 2026 Quorvane developers\n",
+                                  "\nLicense MIT: ", "NO WARRANTY"};
+        QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << help;
+        QTest::newRow("-h") << QStringList{"-h"} << "" << 0 << help;
+        QTest::newRow("--version") << QStringList{"--version"} << "" << 0 << version;
+        QTest::newRow("-V") << QStringList{"-V"} << "" << 0 << version;
         QTest::newRow("the first of them wins")
-            << QStringList{"-x", "--version", "--help"} << "" << 0 << "quorvane 1.";
+            << QStringList{"-x", "-V", "--help"} << "" << 0 << version;
         QTest::newRow("--help to a full device")
-            << QStringList{"--help"} << "/dev/full" << 1 << "quorvane: write error: ";
-        QTest::newRow("--version to a full device")
-            << QStringList{"--version"} << "/dev/full" << 1 << "quorvane: write error: ";
+            << QStringList{"--help"} << "/dev/full" << 1 << QStringList{"quorvane: write error: "};
+        QTest::newRow("-V to a full device")
+            << QStringList{"-V"} << "/dev/full" << 1 << QStringList{"quorvane: write error: "};
     }
     void helpAndVersion() {
         // They print and end before any window system is asked for, even a working one; a text
@@ -226,7 +237,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, output);
         QFETCH(int, exitCode);
-        QFETCH(QString, starts);
+        QFETCH(QStringList, holds);
         QProcess program;
         if (!output.isEmpty())
             program.setStandardOutputFile(output);
@@ -236,13 +247,17 @@ private slots:
         QCOMPARE(program.exitCode(), exitCode);
         const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        if (exitCode == 0) {
-            QVERIFY(out.startsWith(starts));
-            QCOMPARE(err, QString());
-        } else {
-            QCOMPARE(err.count('\n'), 1);
-            QVERIFY2(err.startsWith(starts) && err.endsWith('\n'), qPrintable(err));
+        const QString& text = exitCode == 0 ? out : err;
+        QVERIFY2(text.startsWith(holds[0]) && text.endsWith('\n'), qPrintable(text));
+        qsizetype at = 0;
+        for (const QString& part : holds) {
+            at = text.indexOf(part, at);
+            QVERIFY2(at >= 0, qPrintable(part));
         }
+        if (exitCode == 0)
+            QCOMPARE(err, QString());
+        else
+            QCOMPARE(err.count('\n'), 1);
         QVERIFY(!QFileInfo::exists(harness::settingsPath()));
         QVERIFY(!QFileInfo::exists(dragStore()));
     }

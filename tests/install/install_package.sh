@@ -63,6 +63,22 @@ check_tree() {
     [ -z "$out" ] || fail "man page: $out"
     grep -q "Quorvane $version" "$tmp/man.txt" || fail "man page does not name version $version"
     grep -Fq "Quorvane.INI" "$tmp/man.txt" || fail "man page does not say where the settings live"
+    local section
+    for section in OPTIONS FILES KEYBOARD ENVIRONMENT SIGNALS "EXIT STATUS" BUGS "SEE ALSO"; do
+        grep -qx "$section" "$tmp/man.txt" || fail "man page has no $section section"
+    done
+    grep -q 'Report bugs at.*https://' "$tmp/man.txt" || fail "man page does not say where to report bugs"
+    # Where users look: the project's addresses, the input it supports, pictures of the tour.
+    local meta=$prefix/share/metainfo/$id.metainfo.xml shot shots=0
+    for tag in '<url type="homepage">https://' '<url type="bugtracker">https://' \
+               '<control>keyboard</control>' '<control>pointing</control>'; do
+        grep -Fq "$tag" "$meta" || fail "metainfo lacks $tag"
+    done
+    for shot in $(sed -n 's|.*<image>.*/docs/tour/\([^<]*\)</image>.*|\1|p' "$meta"); do
+        shots=$((shots + 1))
+        [ -f "$here/../../docs/tour/$shot" ] || fail "metainfo shows $shot, which docs/tour lacks"
+    done
+    [ "$shots" -gt 0 ] || fail "metainfo lists no screenshot"
 }
 
 echo "== cmake --install"

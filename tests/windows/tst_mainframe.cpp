@@ -224,10 +224,10 @@ private slots:
             const int windows = gui([] { return int(QApplication::topLevelWidgets().size()); });
             gui([] { QGuiApplication::clipboard()->setText("untouched"); });
             // Owned windows are not child windows of the client area: arranging changes nothing
-            // and the window list lists nothing; there is no help file to open.
-            for (const char* command :
-                 {"T&ile", "&Cascade", "&Arrange Icons", "&Contents", "&Search for Help On...",
-                  "&How to Use Help", "Cu&t", "&Copy", "&Paste"})
+            // and the window list lists nothing; there is no help file to open (the help
+            // viewer's own help is tst_helpviewer's).
+            for (const char* command : {"T&ile", "&Cascade", "&Arrange Icons", "&Contents",
+                                        "&Search for Help On...", "Cu&t", "&Copy", "&Paste"})
                 QVERIFY2(harness::chooseMenu(command), command);
             QTest::qWait(100);
             QCOMPARE(gui([&] { return tabs->geometry(); }), where);
