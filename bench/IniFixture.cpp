@@ -76,6 +76,15 @@ std::string iniWithSectors(int entries) {
     return out;
 }
 
+std::string hostileIni() {
+    std::string out = "[__Dont_Touch_Me__]\nSectors=10000\n";
+    for (int i = 1; i <= 10000; ++i)
+        out.append("Sectors_").append(std::to_string(i)).append("=x\n");
+    for (int i = 0; i < 1000000; ++i)
+        out += "[s]\n";
+    return out;
+}
+
 ScratchDirectory::ScratchDirectory() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/qv-bench.XXXXXX";

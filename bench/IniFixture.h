@@ -19,6 +19,10 @@ std::string shortEntriesIni(std::size_t bytes);
 // The settings manager's own section with `entries` entry keys, as a hand-edited list.
 std::string iniWithSectors(int entries);
 
+// A hand edit made to slow the first exit down: the settings manager's list of 10000 entries
+// of one field each (written back with three), then a million section headers.
+std::string hostileIni();
+
 // A private directory under $TMPDIR (or /tmp), removed with its files at destruction.
 class ScratchDirectory {
 public:

@@ -139,6 +139,39 @@ void CloseSettings(benchmark::State& state) {
     }
 }
 
+// The first exit after a hostile hand edit (HostileExit/1), which rewrites every entry of the
+// list, and the same exit without a file (HostileExit/0), next to one plain read and write of
+// that file (PlainReadWrite_Hostile).
+void HostileExit(benchmark::State& state) {
+    const std::string path = scratch->file("hostile.ini");
+    const std::string bytes = bench::hostileIni();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0)) {
+            // On disk before the clock runs, as a file edited earlier would be.
+            bench::writeFile(path, bytes);
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || fsync(fd) != 0)
+                state.SkipWithError("the fixture could not be written");
+            if (fd >= 0)
+                close(fd);
+        } else
+            std::remove(path.c_str());
+        app::SettingsFile settings;
+        settings.OpenSettings(path);
+        state.ResumeTiming();
+        settings.CloseSettings();
+    }
+    state.counters["file_bytes"] = state.range(0) ? static_cast<double>(bytes.size()) : 0.0;
+}
+
+void PlainReadWriteHostile(benchmark::State& state) {
+    const std::string path = fixture("plain-hostile.ini", bench::hostileIni());
+    for (auto _ : state)
+        if (!readOnceWriteOnce(path))
+            state.SkipWithError("plain read and write failed");
+}
+
 void OpenSettings(benchmark::State& state) {
     const std::string path = fixture("sectors.ini", bench::iniWithSectors(SectorEntries));
     for (auto _ : state) {
@@ -171,6 +204,14 @@ void registerAll() {
             ->Arg(entries)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+    for (int withFile : {0, 1})
+        benchmark::RegisterBenchmark("HostileExit", HostileExit)
+            ->Arg(withFile)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlainReadWrite_Hostile", PlainReadWriteHostile)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("OpenSettings", OpenSettings)
         ->Arg(SectorEntries)
         ->UseRealTime()

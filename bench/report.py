@@ -208,6 +208,16 @@ def settings(results, table):
         table.row("Exit (CloseSettings) with 10000 entry keys vs with none", where,
                   spread(full, "{:.2f} ms"), spread(empty, "{:.3f} ms"),
                   f"+{more:.2f} ms (of medians)", "≤ +50 ms", verdict(more, 50))
+    hostile = runs.get("HostileExit/1", [])
+    none = runs.get("HostileExit/0", [])
+    plain = runs.get("PlainReadWrite_Hostile", [])
+    if hostile and none and plain:
+        ratio = (med(hostile) - med(none)) / med(plain)
+        table.row("First exit after a hostile 4 MB hand edit (10000 one-field entries, a million "
+                  "headers), less the exit without a file (vs one read + one durable atomic write)",
+                  where, f"{spread(hostile, '{:.1f} ms')}; none {spread(none, '{:.2f} ms')}",
+                  spread(plain, "{:.1f} ms"), f"{ratio:.2f}× (of medians)", "≤ 1.5×",
+                  verdict(ratio, 1.5))
     if len(slope) == 3:
         (s0, t0), (s1, t1), (s2, t2) = slope
         low = (t1 - t0) / ((s1 - s0) / (1 << 20))

@@ -18,8 +18,10 @@ namespace {
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string_view::npos;
 
+// A plain loop: find_first_of makes a call per byte, which a list of 10000 entries feels.
 bool hasLineBreakOrNul(std::string_view s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) != npos;
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 // A value that a reader would trim or unquote is written inside quotes, so it reads back as
@@ -225,6 +227,16 @@ void IniDocument::apply(std::vector<Patch>& patches, std::optional<HeaderRef> ad
         grown = grown - p.removed + p.inserted.size();
     if (grown >= std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
+    // A header moves by what the patches wholly before it added or took away. The patches' ends
+    // ascend, so each header finds its count by a binary search: n log n however many headers
+    // follow however many patches.
+    std::vector<std::size_t> ends(patches.size());
+    std::vector<std::ptrdiff_t> shifts(patches.size() + 1, 0);
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        ends[i] = patches[i].at + patches[i].removed;
+        shifts[i + 1] = shifts[i] + static_cast<std::ptrdiff_t>(patches[i].inserted.size()) -
+                        static_cast<std::ptrdiff_t>(patches[i].removed);
+    }
     if (patches.size() <= 8 && grown <= text_.capacity()) {
         for (auto p = patches.rbegin(); p != patches.rend(); ++p)
             text_.replace(p->at, p->removed, p->inserted);
@@ -241,14 +253,16 @@ void IniDocument::apply(std::vector<Patch>& patches, std::optional<HeaderRef> ad
         text_ = std::move(rebuilt);
     }
     for (HeaderRef& h : headers_) {
-        std::ptrdiff_t shift = 0;
-        for (const Patch& p : patches) {
-            if (p.at + p.removed > h.offset)
-                break;
-            shift += static_cast<std::ptrdiff_t>(p.inserted.size()) -
-                     static_cast<std::ptrdiff_t>(p.removed);
-        }
-        h.offset = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(h.offset) + shift);
+        // The edits of one section leave every header before them or after them.
+        const auto before =
+            ends.empty() || h.offset < ends.front() ? 0
+            : h.offset >= ends.back()
+                ? ends.size()
+                : static_cast<std::size_t>(
+                      std::upper_bound(ends.begin(), ends.end(), std::size_t{h.offset}) -
+                      ends.begin());
+        h.offset =
+            static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(h.offset) + shifts[before]);
     }
     if (added) {
         const auto at = std::upper_bound(
