@@ -5,9 +5,9 @@
 namespace app {
 
 Verdict InitializeProcedure(WindowController& controller, const ProcedureLink& link,
-                            std::string_view procedure, ControlNumber firstField,
-                            void (*setUp)(rt::Window& window)) {
-    ErrorMgr().PushProcedureName(procedure);
+                            ControlNumber firstField,
+                            const std::function<void(rt::Window& window)>& setUp) {
+    ErrorMgr().PushProcedureName(link.procedure);
     controller.REQUEST = ThreadRequest();
     const Verdict verdict = controller.WindowController::Initialize();
     if (verdict != VerdictGoOn)
@@ -21,18 +21,17 @@ Verdict InitializeProcedure(WindowController& controller, const ProcedureLink& l
     controller.OpenManagedWindow(*link.window, nullptr);
     if (setUp)
         setUp(*link.window);
-    Settings().RestorePlacement(procedure, *link.window);
+    Settings().RestorePlacement(link.procedure, *link.window);
     controller.ArmAlertKeys();
     return VerdictGoOn;
 }
 
-Verdict ShutdownProcedure(WindowController& controller, const ProcedureLink& link,
-                          std::string_view procedure) {
+Verdict ShutdownProcedure(WindowController& controller, const ProcedureLink& link) {
     const Verdict verdict = controller.WindowController::Shutdown();
     if (verdict != VerdictGoOn)
         return verdict;
     if (controller.OPENED)
-        Settings().SavePlacement(procedure, *link.window);
+        Settings().SavePlacement(link.procedure, *link.window);
     ErrorMgr().PopProcedureName();
     return VerdictGoOn;
 }

@@ -54,16 +54,17 @@ QWidget* openBareWindow(const rt::WindowDef& def, QWidget* frame) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const rt::ControlDef& c = controls[i];
         const int number = static_cast<int>(i) + 1;
+        const int owner = c.owner ? rt::controlNumber(controls, c.owner) : 0;
         QWidget* widget = nullptr;
         switch (c.kind) {
         case rt::ControlKind::Sheet:
             widget = new rt::TabSheet(window);
             break;
         case rt::ControlKind::Tab:
-            if (auto* sheet = qobject_cast<rt::TabSheet*>(widgets[c.owner - 1])) {
+            if (auto* sheet = owner ? qobject_cast<rt::TabSheet*>(widgets[owner - 1]) : nullptr) {
                 sheet->addTab(QString::fromUtf8(c.text));
-                if (!firstTabOf[c.owner])
-                    firstTabOf[c.owner] = number;
+                if (!firstTabOf[owner])
+                    firstTabOf[owner] = number;
             }
             break;
         case rt::ControlKind::Text: {
@@ -112,9 +113,10 @@ QWidget* openBareWindow(const rt::WindowDef& def, QWidget* frame) {
         widget->resize(c.width == rt::Fit ? hint.width() : units.x(c.width),
                        c.height == rt::Fit ? hint.height() : units.y(c.height));
         // A control on a tab shows only while its tab is current: the first one at the start.
-        if (c.owner >= 1 && controls[c.owner - 1].kind == rt::ControlKind::Tab) {
-            const int sheet = controls[c.owner - 1].owner;
-            widget->setVisible(sheet >= 1 && firstTabOf[sheet] == c.owner);
+        if (owner >= 1 && controls[owner - 1].kind == rt::ControlKind::Tab) {
+            const char* sheetLabel = controls[owner - 1].owner;
+            const int sheet = sheetLabel ? rt::controlNumber(controls, sheetLabel) : 0;
+            widget->setVisible(sheet >= 1 && firstTabOf[sheet] == owner);
         }
     }
     if (frame) {

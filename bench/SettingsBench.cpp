@@ -229,7 +229,7 @@ int peak(const std::string& path) {
     {
         app::SettingsFile settings;
         settings.OpenSettings(path);
-        rt::Window frame = rt::Window::build(windows::MainWindowDefinition());
+        rt::Window frame = rt::Window::build(windows::MainDefinition());
         frame.open();
         settings.RestorePlacement("Main", frame);
         frame.setPosition(frame.x() + 3, frame.y() + 2);
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     bench::ScratchDirectory directory;
     scratch = &directory;
     {
-        rt::Window frame = rt::Window::build(windows::MainWindowDefinition());
+        rt::Window frame = rt::Window::build(windows::MainDefinition());
         window = &frame;
         registerAll();
         benchmark::RunSpecifiedBenchmarks();

@@ -28,9 +28,8 @@ QWidget* buildSheet(const ControlDef&, ControlSite& site) {
 }
 
 QWidget* buildTab(const ControlDef& def, ControlSite& site) {
-    // Only a sheet defined before the tab can own it.
-    if (def.owner >= 1 && def.owner < site.number)
-        if (auto* sheet = qobject_cast<TabSheet*>(site.host.controlWidget(def.owner))) {
+    if (site.owner != 0)
+        if (auto* sheet = qobject_cast<TabSheet*>(site.host.controlWidget(site.owner))) {
             sheet->addTab(uiText(def.text));
             site.tab = sheet->count();
         }
@@ -53,6 +52,8 @@ QWidget* buildList(const ControlDef& def, ControlSite& site) {
     WindowHost* host = &site.host;
     const int number = site.number;
     QObject::connect(list, &ListBox::reported, host, [host, number](int choice) {
+        if (host->isProgramChange())
+            return;
         host->report(Event::NewSelection, number, choice);
         host->report(Event::Accepted, number, choice);
     });
@@ -64,9 +65,9 @@ QWidget* buildCheck(const ControlDef& def, ControlSite& site) {
     WindowHost* host = &site.host;
     const int number = site.number;
     // Toggled rather than clicked, so that an accessibility tool's toggle counts too;
-    // redisplaying from the bound variable is not a change of the user's.
+    // a change the program makes is not the user's.
     QObject::connect(check, &QCheckBox::toggled, host, [host, number](bool on) {
-        if (!host->isDisplaying())
+        if (!host->isProgramChange())
             host->report(Event::Accepted, number, on ? 1 : 0);
     });
     return check;

@@ -18,6 +18,7 @@ struct ControlSite {
     WindowHost& host;
     QWidget* parent; // the window the control stands on
     int number;      // the control's number in its window
+    int owner = 0;   // the number of its sheet or tab, defined before it; 0 on the window
     int tab = 0;     // set by a tab's builder: its position on its sheet
 };
 

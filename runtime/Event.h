@@ -29,13 +29,6 @@ inline bool isCloseRequest(Event e) {
     return e == Event::CloseWindow || e == Event::CloseDown;
 }
 
-// Sheet properties by their numbers.
-namespace Prop {
-inline constexpr int Selected = 31887;
-inline constexpr int Wizard = 31913;
-inline constexpr int NoSheet = 31971;
-} // namespace Prop
-
 // Standard action codes of menu entries and buttons.
 namespace Std {
 inline constexpr int WindowList = 1;

@@ -37,6 +37,14 @@ void TabSheet::addTab(const QString& text) {
     layoutBar();
 }
 
+void TabSheet::setTabText(int tab, const QString& text) {
+    if (tab < 1 || tab > count())
+        return;
+    bar_->setTabText(tab - 1, text);
+    layoutBar();
+    update();
+}
+
 int TabSheet::count() const {
     return bar_->count();
 }

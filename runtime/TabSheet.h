@@ -16,6 +16,7 @@ public:
     explicit TabSheet(QWidget* parent);
 
     void addTab(const QString& text);
+    void setTabText(int tab, const QString& text); // tab 1..count
     int count() const;
     int current() const { return current_; } // 1..count, 0 = none
     void setCurrent(int tab);                // from the program: reports nothing

@@ -124,6 +124,7 @@ Window& Window::operator=(Window&& other) noexcept {
         event_ = other.event_;
         field_ = other.field_;
         value_ = other.value_;
+        valueStale_ = other.valueStale_;
         closePending_ = other.closePending_;
         shown_ = other.shown_;
     }
@@ -183,6 +184,7 @@ bool Window::nextEvent() {
     event_ = next->event;
     field_ = next->control;
     value_ = next->value;
+    valueStale_ = false;
     closePending_ = event_ == Event::CloseDown;
     // A bound variable takes the control's new state when its change is reported.
     if (event_ == Event::Accepted)
@@ -223,21 +225,53 @@ ControlKind Window::controlKind(int control) const {
     return core_->definition->controls[control - 1].kind;
 }
 
-int Window::choice(int control) const {
+int Window::choice(ListId list) const {
     // The choice as it was when the list reported it, so that quick keystrokes each act on
     // their own entry.
-    if (control == field_ && (event_ == Event::Accepted || event_ == Event::NewSelection) &&
-        controlKind(control) == ControlKind::List)
+    if (list == field_ && !valueStale_ &&
+        (event_ == Event::Accepted || event_ == Event::NewSelection) &&
+        controlKind(list) == ControlKind::List)
         return value_;
-    return ask(0, [control](WindowHost& host) { return host.choice(control); });
+    return ask(0, [list](WindowHost& host) { return host.choice(list); });
 }
 
-int Window::property(int control, int property) const {
-    return ask(0, [=](WindowHost& host) { return host.property(control, property); });
+void Window::setChoice(ListId list, int entry) {
+    if (list == field_)
+        valueStale_ = true;
+    tell([=](WindowHost& host) { host.setChoice(list, entry); });
 }
 
-void Window::setProperty(int control, int property, int value) {
-    tell([=](WindowHost& host) { host.setProperty(control, property, value); });
+void Window::setControlText(int control, std::string_view text) {
+    tell([control, text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))](
+             WindowHost& host) { host.setText(control, text); });
+}
+
+bool Window::isChecked(CheckId check) const {
+    return ask(false, [check](WindowHost& host) { return host.isChecked(check); });
+}
+
+void Window::setChecked(CheckId check, bool on) {
+    if (!core_)
+        return;
+    if (std::uint8_t* variable = core_->variableOf(check))
+        *variable = on ? 1 : 0;
+    tell([=](WindowHost& host) { host.setChecked(check, on); });
+}
+
+int Window::currentTab(SheetId sheet) const {
+    return ask(0, [sheet](WindowHost& host) { return host.currentTab(sheet); });
+}
+
+void Window::setCurrentTab(SheetId sheet, int tab) {
+    tell([=](WindowHost& host) { host.setCurrentTab(sheet, tab); });
+}
+
+void Window::setWizard(SheetId sheet, bool on) {
+    tell([=](WindowHost& host) { host.setWizard(sheet, on); });
+}
+
+void Window::setNoSheet(SheetId sheet, bool on) {
+    tell([=](WindowHost& host) { host.setNoSheet(sheet, on); });
 }
 
 void Window::select(int control) {

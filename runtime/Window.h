@@ -21,9 +21,10 @@ namespace rt {
 struct WindowCore;
 class WindowHost;
 
-// A one-byte variable of the procedure shown by a control (a check box).
+// A one-byte variable of the procedure shown by a check box: the box shows it, and the user's
+// changes are written into it when they are reported.
 struct Binding {
-    int control;
+    CheckId control;
     std::uint8_t* variable;
 };
 
@@ -61,14 +62,30 @@ public:
     int accepted() const; // control of the current accepted event, else 0
     void post(Event event, int control = 0);
 
-    // Controls.
+    // Controls, named by the ids their labels give (rt::control). What the program changes
+    // here is reported to it as no event.
     ControlKind controlKind(int control) const;
-    int choice(int control) const; // 1-based highlighted entry of a list, 0 = none
-    int property(int control, int property) const;
-    void setProperty(int control, int property, int value);
     void select(int control);
     void setEnabled(int control, bool on); // a disabled control takes no input and no focus
-    void display();                        // redisplays every control from its bound variable
+    // The text of a text, check box, button or tab heading; a control sized to its text in
+    // its definition takes the new text's size.
+    template <ControlKind Kind>
+    requires(Kind == ControlKind::Text || Kind == ControlKind::Check ||
+             Kind == ControlKind::Button ||
+             Kind == ControlKind::Tab) void setText(ControlId<Kind> control,
+                                                    std::string_view text) {
+        setControlText(control, text);
+    }
+    bool isChecked(CheckId check) const;
+    void setChecked(CheckId check, bool on); // a bound variable takes the new state too
+    int choice(ListId list) const;           // 1-based highlighted entry, 0 = none
+    void setChoice(ListId list, int entry);  // an entry outside the list highlights none
+    int currentTab(SheetId sheet) const;     // 1-based, 0 = none
+    void setCurrentTab(SheetId sheet, int tab);
+    // Wizard: no headings, so the tabs change only from the program. NoSheet: no page frame.
+    void setWizard(SheetId sheet, bool on);
+    void setNoSheet(SheetId sheet, bool on);
+    void display(); // redisplays every control from its bound variable
     void messageBox(std::string_view text);
 
     // Placement, in dialog units of the window's font. A position is the outer frame's
@@ -91,6 +108,8 @@ public:
     bool atOnce(const std::function<void()>& steps);
 
 private:
+    void setControlText(int control, std::string_view text);
+
     // Runs `work` with the window's GUI side, after what waits from before the first showing;
     // `fallback` when that side is gone.
     template <class R, class F> R ask(R fallback, F work) const;
@@ -118,6 +137,7 @@ private:
     Event event_ = Event::None;
     int field_ = 0;
     int value_ = 0;             // a list's choice when its event was reported
+    bool valueStale_ = false;   // the program has since changed that list's choice
     bool closePending_ = false; // a close-down whose default handling has not run yet
     bool shown_ = false;        // the first wait for an event has shown the window
 };

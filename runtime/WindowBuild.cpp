@@ -72,14 +72,16 @@ void WindowHost::buildControls(QWidget* parent) {
         const int number = static_cast<int>(i) + 1;
         Control& control = controls_[i];
         control.def = &c;
-        ControlSite site{*this, parent, number};
+        // Only a sheet or tab defined before the control can own it.
+        const int ownerNumber = c.owner ? controlNumber(def_.controls.first(i), c.owner) : 0;
+        ControlSite site{*this, parent, number, ownerNumber};
         QWidget* widget = builderFor(c.kind)(c, site);
         if (site.tab > 0) {
-            control.sheet = c.owner;
+            control.sheet = ownerNumber;
             control.tab = site.tab;
-        } else if (c.owner >= 1 && c.owner < number) {
+        } else if (ownerNumber != 0) {
             // A control on a tab is shown while its tab is the sheet's current one.
-            const Control& owner = controls_[c.owner - 1];
+            const Control& owner = controls_[ownerNumber - 1];
             if (owner.def->kind == ControlKind::Tab && owner.tab > 0) {
                 control.sheet = owner.sheet;
                 control.tab = owner.tab;
@@ -92,19 +94,27 @@ void WindowHost::buildControls(QWidget* parent) {
             widget->setAccessibleName(uiText(c.accessibleName));
         widget->setFont(controlFont(c.font, widget->font()));
         widget->move(units_.toPixelsX(c.x), units_.toPixelsY(c.y));
-        const QSize size(c.width == Fit ? -1 : units_.toPixelsX(c.width),
-                         c.height == Fit ? -1 : units_.toPixelsY(c.height));
-        if (size.width() < 0 || size.height() < 0) {
-            const QSize hint = widget->sizeHint();
-            widget->resize(size.width() < 0 ? hint.width() : size.width(),
-                           size.height() < 0 ? hint.height() : size.height());
-        } else {
-            widget->resize(size);
-        }
+        fitToContents(control);
     }
     for (std::size_t i = 0; i < controls_.size(); ++i)
         if (controls_[i].def->kind == ControlKind::Sheet)
             showTabControls(static_cast<int>(i) + 1);
+}
+
+void WindowHost::fitToContents(const Control& control) {
+    const ControlDef& c = *control.def;
+    QWidget* widget = control.widget;
+    if (!widget)
+        return;
+    const QSize size(c.width == Fit ? -1 : units_.toPixelsX(c.width),
+                     c.height == Fit ? -1 : units_.toPixelsY(c.height));
+    if (size.width() < 0 || size.height() < 0) {
+        const QSize hint = widget->sizeHint();
+        widget->resize(size.width() < 0 ? hint.width() : size.width(),
+                       size.height() < 0 ? hint.height() : size.height());
+    } else {
+        widget->resize(size);
+    }
 }
 
 void WindowHost::showTabControls(int sheetNumber) {
@@ -124,7 +134,8 @@ void WindowHost::buildMenu(QMainWindow* frame) {
     style->setParent(bar);
     bar->setStyle(style);
     QMenu* menu = nullptr;
-    for (const MenuDef& m : def_.menu) {
+    for (std::size_t index = 0; index < def_.menu.size(); ++index) {
+        const MenuDef& m = def_.menu[index];
         QAction* action = nullptr;
         switch (m.kind) {
         case MenuKind::Command:
@@ -149,7 +160,7 @@ void WindowHost::buildMenu(QMainWindow* frame) {
         if (!action)
             continue;
         action->setStatusTip(uiText(m.message));
-        const int number = m.number;
+        const int number = menuNumber(def_.menu, index);
         const int code = m.standardAction;
         connect(action, &QAction::triggered, this,
                 [this, number, code] { activate(number, code); });

@@ -3,7 +3,9 @@
 #include "runtime/ListBox.h"
 #include "runtime/TabSheet.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTabBar>
 
 namespace rt {
@@ -29,48 +31,68 @@ QWidget* WindowHost::controlWidget(int control) const {
     return controls_[control - 1].widget;
 }
 
-int WindowHost::choice(int control) const {
-    QWidget* widget = controlWidget(control);
-    if (auto* list = qobject_cast<ListBox*>(widget))
-        return list->choice();
-    if (auto* sheet = qobject_cast<TabSheet*>(widget))
-        return sheet->current();
-    return 0;
-}
-
-int WindowHost::property(int control, int property) const {
-    auto* sheet = qobject_cast<TabSheet*>(controlWidget(control));
-    if (!sheet)
-        return 0;
-    switch (property) {
-    case Prop::Selected:
-        return sheet->current();
-    case Prop::Wizard:
-        return sheet->wizard() ? 1 : 0;
-    case Prop::NoSheet:
-        return sheet->noSheet() ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-void WindowHost::setProperty(int control, int property, int value) {
-    auto* sheet = qobject_cast<TabSheet*>(controlWidget(control));
-    if (!sheet)
+void WindowHost::setText(int control, const QString& text) {
+    if (control < 1 || control > static_cast<int>(controls_.size()))
         return;
-    switch (property) {
-    case Prop::Selected:
-        sheet->setCurrent(value);
-        break;
-    case Prop::Wizard:
-        sheet->setWizard(value != 0);
-        break;
-    case Prop::NoSheet:
-        sheet->setNoSheet(value != 0);
-        break;
-    default:
-        break;
+    const Control& c = controls_[control - 1];
+    if (auto* label = qobject_cast<QLabel*>(c.widget))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
+        button->setText(text);
+    else if (c.def->kind == ControlKind::Tab && c.tab > 0)
+        if (auto* sheet = qobject_cast<TabSheet*>(controlWidget(c.sheet)))
+            sheet->setTabText(c.tab, text);
+    fitToContents(c);
+}
+
+bool WindowHost::isChecked(int check) const {
+    auto* box = qobject_cast<QCheckBox*>(controlWidget(check));
+    return box && box->isChecked();
+}
+
+void WindowHost::setChecked(int check, bool on) {
+    if (auto* box = qobject_cast<QCheckBox*>(controlWidget(check))) {
+        programChange_ = true;
+        box->setChecked(on);
+        programChange_ = false;
     }
+}
+
+int WindowHost::choice(int list) const {
+    auto* box = qobject_cast<ListBox*>(controlWidget(list));
+    return box ? box->choice() : 0;
+}
+
+void WindowHost::setChoice(int list, int entry) {
+    auto* box = qobject_cast<ListBox*>(controlWidget(list));
+    if (!box)
+        return;
+    programChange_ = true;
+    if (entry >= 1 && entry <= box->count())
+        box->setCurrentRow(entry - 1);
+    else
+        box->clearSelection();
+    programChange_ = false;
+}
+
+int WindowHost::currentTab(int sheet) const {
+    auto* tabs = qobject_cast<TabSheet*>(controlWidget(sheet));
+    return tabs ? tabs->current() : 0;
+}
+
+void WindowHost::setCurrentTab(int sheet, int tab) {
+    if (auto* tabs = qobject_cast<TabSheet*>(controlWidget(sheet)))
+        tabs->setCurrent(tab);
+}
+
+void WindowHost::setWizard(int sheet, bool on) {
+    if (auto* tabs = qobject_cast<TabSheet*>(controlWidget(sheet)))
+        tabs->setWizard(on);
+}
+
+void WindowHost::setNoSheet(int sheet, bool on) {
+    if (auto* tabs = qobject_cast<TabSheet*>(controlWidget(sheet)))
+        tabs->setNoSheet(on);
 }
 
 void WindowHost::select(int control) {
@@ -105,11 +127,11 @@ void WindowHost::setEnabled(int control, bool on) {
 }
 
 void WindowHost::display(const std::vector<std::pair<int, std::uint8_t>>& values) {
-    displaying_ = true;
+    programChange_ = true;
     for (const auto& [control, value] : values)
         if (auto* check = qobject_cast<QCheckBox*>(controlWidget(control)))
             check->setChecked(value != 0);
-    displaying_ = false;
+    programChange_ = false;
 }
 
 } // namespace rt

@@ -59,17 +59,24 @@ public:
     void activate(int number, int standardAction);
     // Shows the controls of a sheet's current tab and hides those of its other tabs.
     void showTabControls(int sheet);
-    // True while bound variables are redisplayed: control changes then are no events.
-    bool isDisplaying() const { return displaying_; }
+    // True while the program itself changes a control (a bound variable redisplayed, a choice
+    // set): the control's changes then are no events.
+    bool isProgramChange() const { return programChange_; }
 
     // Operations the procedure asks for.
     ControlKind controlKind(int control) const;
     QWidget* controlWidget(int control) const;
-    int choice(int control) const;
-    int property(int control, int property) const;
-    void setProperty(int control, int property, int value);
     void select(int control);
     void setEnabled(int control, bool on);
+    void setText(int control, const QString& text);
+    bool isChecked(int check) const;
+    void setChecked(int check, bool on);
+    int choice(int list) const;
+    void setChoice(int list, int entry);
+    int currentTab(int sheet) const;
+    void setCurrentTab(int sheet, int tab);
+    void setWizard(int sheet, bool on);
+    void setNoSheet(int sheet, bool on);
     void display(const std::vector<std::pair<int, std::uint8_t>>& values);
     void showMessageBox(const QString& text, std::function<void()> closed);
     // A window of its own that this one waits on (its message box, the frame's printer setup),
@@ -112,6 +119,8 @@ private:
     void buildFrame();
     void buildOwned();
     void buildControls(QWidget* parent);
+    // Sizes a control whose definition gives no width or height to its contents.
+    void fitToContents(const Control& control);
     void buildMenu(QMainWindow* frame);
     void buildStatusBar(QMainWindow* frame);
     void placeDefault();
@@ -139,7 +148,7 @@ private:
     std::optional<int> pendingX_, pendingY_;
     bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet
     bool placeWhenRestored_ = false; // placed by it while minimised: taken up when restored
-    bool displaying_ = false;        // redisplaying bound variables: no events
+    bool programChange_ = false;     // the program changes a control: no events
 };
 
 } // namespace rt

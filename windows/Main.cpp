@@ -6,6 +6,9 @@
 #include "windows/ChangeTabs.h"
 #include "windows/Prettier.h"
 
+#include <array>
+#include <iterator>
+
 namespace windows {
 
 namespace {
@@ -14,35 +17,50 @@ using rt::MenuDef;
 using rt::MenuKind;
 namespace Std = rt::Std;
 
-// The entries that start the demonstration windows.
-constexpr std::int32_t CHANGINGTABS = -1;
-constexpr std::int32_t CALLAPROCEDURE = -2;
-constexpr std::int32_t PRETTIER = -3;
-
 // clang-format off
 constexpr MenuDef MainMenu[] = {
-    // kind              label              text                      message                                number action        depth
-    {MenuKind::Command,   "?CHANGINGTABS",   "Changing Tabs",          "",                                    CHANGINGTABS},
-    {MenuKind::Command,   "?CALLAPROCEDURE", "Call A Procedure",       "",                                    CALLAPROCEDURE},
-    {MenuKind::Command,   "?PRETTIER",       "Prettier",               "",                                    PRETTIER},
-    {MenuKind::Menu,      "?FILEMENU",       "&File",                  "",                                    -4},
-    {MenuKind::Item,      "?PRINTSETUP",     "P&rint Setup...",        "Setup Printer",                       -5, Std::PrintSetup, 1},
-    {MenuKind::Separator, "",                "",                       "",                                     0, 0,               1},
-    {MenuKind::Item,      "?EXIT",           "E&xit",                  "Exit this application",               -6, Std::Close,      1},
-    {MenuKind::Menu,      "?EDITMENU",       "&Edit",                  "",                                    -7},
-    {MenuKind::Item,      "?CUT",            "Cu&t",                   "Remove item to Windows Clipboard",    -8, Std::Cut,        1},
-    {MenuKind::Item,      "?COPY",           "&Copy",                  "Copy item to Windows Clipboard",      -9, Std::Copy,       1},
-    {MenuKind::Item,      "?PASTE",          "&Paste",                 "Paste contents of Windows Clipboard", -10, Std::Paste,     1},
-    {MenuKind::Menu,      "",                "&Window",                "Create and Arrange windows",           0, Std::WindowList},
-    {MenuKind::Item,      "?TILE",           "T&ile",                  "Make all open windows visible",       -11, Std::TileVertical, 1},
-    {MenuKind::Item,      "?CASCADE",        "&Cascade",               "Stack all open windows",              -12, Std::Cascade,   1},
-    {MenuKind::Item,      "?ARRANGE",        "&Arrange Icons",         "Align all window icons",              -13, Std::ArrangeIcons, 1},
-    {MenuKind::Menu,      "",                "&Help",                  "Windows Help",                         0},
-    {MenuKind::Item,      "?HELPINDEX",      "&Contents",              "View the contents of the help file",  -14, Std::HelpContents, 1},
-    {MenuKind::Item,      "?HELPSEARCH",     "&Search for Help On...", "Search for help on a subject",        -15, Std::HelpSearch, 1},
-    {MenuKind::Item,      "?HELPONHELP",     "&How to Use Help",       "How to use Windows Help",             -16, Std::HelpOnHelp, 1},
+    // kind              label              text                      message                                action              depth
+    {MenuKind::Command,   "?CHANGINGTABS",   "Changing Tabs"},
+    {MenuKind::Command,   "?CALLAPROCEDURE", "Call A Procedure"},
+    {MenuKind::Command,   "?PRETTIER",       "Prettier"},
+    {MenuKind::Menu,      "?FILEMENU",       "&File"},
+    {MenuKind::Item,      "?PRINTSETUP",     "P&rint Setup...",        "Setup Printer",                       Std::PrintSetup,     1},
+    {MenuKind::Separator, "",                "",                       "",                                    0,                   1},
+    {MenuKind::Item,      "?EXIT",           "E&xit",                  "Exit this application",               Std::Close,          1},
+    {MenuKind::Menu,      "?EDITMENU",       "&Edit"},
+    {MenuKind::Item,      "?CUT",            "Cu&t",                   "Remove item to Windows Clipboard",    Std::Cut,            1},
+    {MenuKind::Item,      "?COPY",           "&Copy",                  "Copy item to Windows Clipboard",      Std::Copy,           1},
+    {MenuKind::Item,      "?PASTE",          "&Paste",                 "Paste contents of Windows Clipboard", Std::Paste,          1},
+    {MenuKind::Menu,      "",                "&Window",                "Create and Arrange windows",          Std::WindowList},
+    {MenuKind::Item,      "?TILE",           "T&ile",                  "Make all open windows visible",       Std::TileVertical,   1},
+    {MenuKind::Item,      "?CASCADE",        "&Cascade",               "Stack all open windows",              Std::Cascade,        1},
+    {MenuKind::Item,      "?ARRANGE",        "&Arrange Icons",         "Align all window icons",              Std::ArrangeIcons,   1},
+    {MenuKind::Menu,      "",                "&Help",                  "Windows Help"},
+    {MenuKind::Item,      "?HELPINDEX",      "&Contents",              "View the contents of the help file",  Std::HelpContents,   1},
+    {MenuKind::Item,      "?HELPSEARCH",     "&Search for Help On...", "Search for help on a subject",        Std::HelpSearch,     1},
+    {MenuKind::Item,      "?HELPONHELP",     "&How to Use Help",       "How to use Windows Help",             Std::HelpOnHelp,     1},
 };
 // clang-format on
+
+// The demonstration windows: the menu command that starts each, and its procedure.
+struct DemoWindow {
+    const char* command;
+    void (*procedure)();
+};
+constexpr DemoWindow DemoWindows[] = {
+    {"?CHANGINGTABS", &ChangeTabs},
+    {"?CALLAPROCEDURE", &CallingProcedures},
+    {"?PRETTIER", &Prettier},
+};
+
+// Each demonstration window's command number, in the order of DemoWindows.
+consteval auto CommandNumbers() {
+    std::array<int, std::size(DemoWindows)> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = rt::menuEntry(MainMenu, DemoWindows[i].command);
+    return numbers;
+}
+constexpr auto DemoCommands = CommandNumbers();
 
 constexpr std::int32_t StatusZones[] = {-1, 80, 120, 45};
 
@@ -68,26 +86,17 @@ public:
     explicit MainController(app::ProcedureLink link) : link_(link) {}
 
     app::Verdict Initialize() override {
-        return app::InitializeProcedure(*this, link_, "Main", FirstField);
+        return app::InitializeProcedure(*this, link_, FirstField);
     }
-    app::Verdict Shutdown() override { return app::ShutdownProcedure(*this, link_, "Main"); }
+    app::Verdict Shutdown() override { return app::ShutdownProcedure(*this, link_); }
 
     app::Verdict OnAccepted() override {
         const app::Verdict verdict = WindowController::OnAccepted();
         // Every choice starts one more window on a thread of its own; nothing waits for it.
-        switch (link_.window->accepted()) {
-        case CHANGINGTABS:
-            rt::startProcedure(&ChangeTabs, ProcedureStack);
-            break;
-        case CALLAPROCEDURE:
-            rt::startProcedure(&CallingProcedures, ProcedureStack);
-            break;
-        case PRETTIER:
-            rt::startProcedure(&Prettier, ProcedureStack);
-            break;
-        default:
-            break;
-        }
+        const int accepted = link_.window->accepted();
+        for (std::size_t i = 0; i < DemoCommands.size(); ++i)
+            if (accepted == DemoCommands[i])
+                rt::startProcedure(DemoWindows[i].procedure, ProcedureStack);
         return verdict;
     }
 
@@ -97,12 +106,12 @@ private:
 
 } // namespace
 
-const rt::WindowDef& MainWindowDefinition() {
+const rt::WindowDef& MainDefinition() {
     return Definition;
 }
 
 void Main() {
-    app::RunWindowProcedure<MainController>(Definition, {});
+    app::RunWindowProcedure<MainController>("Main", Definition, {});
 }
 
 } // namespace windows

@@ -5,7 +5,7 @@
 namespace windows {
 
 // The application frame "Orvella Demo APP" and its procedure, run on thread 1.
-const rt::WindowDef& MainWindowDefinition();
+const rt::WindowDef& MainDefinition();
 void Main();
 
 } // namespace windows

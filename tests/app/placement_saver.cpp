@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     {
         app::SettingsFile settings;
         settings.OpenSettings(file);
-        rt::Window frame = rt::Window::build(windows::MainWindowDefinition());
+        rt::Window frame = rt::Window::build(windows::MainDefinition());
         rt::Window tabs = rt::Window::build(windows::ChangeTabsDefinition());
         frame.open();
         tabs.open();

@@ -58,14 +58,13 @@ public:
 
     app::Verdict Initialize() override {
         note("Initialize");
-        // Trailing blanks: the pushed name must come without them.
-        const app::Verdict verdict = app::InitializeProcedure(*this, link_, "Probe   ", 1);
+        const app::Verdict verdict = app::InitializeProcedure(*this, link_, 1);
         requestSeen = REQUEST;
         return verdict;
     }
     app::Verdict Shutdown() override {
         note("Shutdown");
-        return app::ShutdownProcedure(*this, link_, "Probe   ");
+        return app::ShutdownProcedure(*this, link_);
     }
     app::Verdict OnAccepted() override {
         note("OnAccepted");
@@ -82,7 +81,8 @@ private:
 
 void Probe() {
     app::ThreadRequest() = 0; // a value the probe can tell from what its starter holds
-    app::RunWindowProcedure<ProbeController>(ProbeWindow, {});
+    // Trailing blanks: the pushed name must come without them.
+    app::RunWindowProcedure<ProbeController>("Probe   ", ProbeWindow, {});
     responseAfterClose = app::ThreadResponse();
     note("returned");
 }
@@ -123,8 +123,8 @@ int acceptsSeen() {
 // A sheet with two tabs, to switch a tab (a control without a widget of its own).
 constexpr rt::ControlDef SheetControls[] = {
     {"?SHEET1", rt::ControlKind::Sheet, "", rt::OnWindow, 2, 2, 70, 50},
-    {"?TAB1", rt::ControlKind::Tab, "One", 1},
-    {"?TAB2", rt::ControlKind::Tab, "Two", 1},
+    {"?TAB1", rt::ControlKind::Tab, "One", "?SHEET1"},
+    {"?TAB2", rt::ControlKind::Tab, "Two", "?SHEET1"},
 };
 constexpr rt::WindowDef SheetWindow{.caption = "Sheet",
                                     .kind = rt::WindowKind::OwnedWindow,

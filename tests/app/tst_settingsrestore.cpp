@@ -64,7 +64,7 @@ private slots:
         QFETCH(bool, maximized);
         QFETCH(bool, minimized);
         writeSettings(file);
-        OpenWindow w(frame ? windows::MainWindowDefinition() : windows::ChangeTabsDefinition());
+        OpenWindow w(frame ? windows::MainDefinition() : windows::ChangeTabsDefinition());
         const QList<int> opened{w.window.x(), w.window.y(), w.window.width(), w.window.height()};
         app::Settings().RestorePlacement("W", w.window);
         const QList<int> now{w.window.x(), w.window.y(), w.window.width(), w.window.height()};
@@ -76,7 +76,7 @@ private slots:
     }
 
     void definedMaximizedIsUnmaximizedFirst() {
-        rt::WindowDef maximized = windows::MainWindowDefinition();
+        rt::WindowDef maximized = windows::MainDefinition();
         writeSettings("[W]\nMaximize=No\nMinimize=No\nXPos=7\nYPos=8\n");
         OpenWindow w(maximized);
         w.window.setMaximized(true);
@@ -104,7 +104,7 @@ private slots:
                 .toUtf8());
         const QString before = harness::settingsText();
         {
-            OpenWindow w(windows::MainWindowDefinition());
+            OpenWindow w(windows::MainDefinition());
             app::Settings().RestorePlacement("Main", w.window);
             app::Settings().SavePlacement("Main", w.window);
         }

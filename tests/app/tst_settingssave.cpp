@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, keys);
         // Stale position and size keys go when the state says so.
         writeSettings("[W]\nMaximize=No\nMinimize=No\nXPos=1\nYPos=2\nWidth=3\nHeight=4\n");
-        OpenWindow w(frame ? windows::MainWindowDefinition() : windows::ChangeTabsDefinition());
+        OpenWindow w(frame ? windows::MainDefinition() : windows::ChangeTabsDefinition());
         w.window.setMaximized(maximized);
         w.window.setMinimized(minimized);
         app::Settings().SavePlacement("W", w.window);
@@ -93,7 +93,7 @@ private slots:
     void hiddenWithItsFrameIsNotMinimized() {
         // The window manager iconifies an owned window with its frame: the window is hidden,
         // not minimised, and is saved as the normal window it is.
-        OpenWindow frame(windows::MainWindowDefinition());
+        OpenWindow frame(windows::MainDefinition());
         OpenWindow tabs(windows::ChangeTabsDefinition());
         frame.window.setMinimized(true);
         tabs.window.setMinimized(true);
@@ -117,11 +117,11 @@ private slots:
                     places << top->pos();
             return places.size() == 1 ? places.front() : QPoint(-1, -1);
         };
-        OpenWindow owner(windows::MainWindowDefinition());
+        OpenWindow owner(windows::MainDefinition());
         for (int shift = 0; shift < 8; ++shift) { // the frame a pixel further each time
             harness::removeSettings();
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->windowTitle() == QLatin1String(windows::MainWindowDefinition().caption))
+                if (top->windowTitle() == QLatin1String(windows::MainDefinition().caption))
                     top->move(100 + shift, 50 + shift);
             QPoint before;
             {
