@@ -34,6 +34,24 @@ QString firstZone() {
     return gui([] { return statusZones().value(0) ? statusZones()[0]->text() : QString("?"); });
 }
 
+// An entry of the bar or of a menu by its text (ampersands included), never by its place.
+QAction* entryNamed(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* action : actions)
+        if (action->text() == text)
+            return action;
+    qFatal("no menu entry \"%s\"", qPrintable(text));
+}
+
+QAction* barEntry(const QString& text) {
+    return entryNamed(harness::frame()->menuBar()->actions(), text);
+}
+
+void hoverBarEntry(const QString& text) {
+    QMenuBar* bar = harness::frame()->menuBar();
+    QTest::mouseMove(bar->window()->windowHandle(),
+                     bar->mapTo(bar->window(), bar->actionGeometry(barEntry(text)).center()));
+}
+
 QMenu* menuNamed(const QString& title) {
     for (QAction* action : harness::frame()->menuBar()->actions())
         if (action->menu() && action->text() == title)
@@ -142,26 +160,25 @@ private slots:
         RUN_IN_FRAME([] {
             QMenu* file = gui([] { return menuNamed("&File"); });
             // Bar titles under the pointer with no menu open are not highlighted entries.
-            for (int title : {5, 6, 0}) // "&Window", "&Help" (both with a text), "Changing Tabs"
-                gui([&] {
-                    QMenuBar* bar = harness::frame()->menuBar();
-                    hover(bar, bar->actionGeometry(bar->actions()[title]).center());
-                });
+            for (const char* title : {"&Window", "&Help", "Changing Tabs"}) // two with a text
+                gui([&] { hoverBarEntry(title); });
             QCOMPARE(firstZone(), QString());
-            gui([&] {
-                QMenuBar* bar = harness::frame()->menuBar();
-                hover(bar, bar->actionGeometry(bar->actions()[6]).center());
-            });
+            gui([] { hoverBarEntry("&Help"); });
             QCOMPARE(firstZone(), QString());
-            gui([&] {
+            gui([] {
                 QMenuBar* bar = harness::frame()->menuBar();
                 QTest::mouseClick(bar, Qt::LeftButton, {},
-                                  bar->actionGeometry(bar->actions()[3]).center());
+                                  bar->actionGeometry(barEntry("&File")).center());
             });
             GUI_TRY_VERIFY(file->isVisible());
-            gui([&] { hover(file, file->actionGeometry(file->actions()[0]).center()); });
+            const auto hoverItem = [file](const QString& text) {
+                gui([&] {
+                    hover(file, file->actionGeometry(entryNamed(file->actions(), text)).center());
+                });
+            };
+            hoverItem("P&rint Setup...");
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Setup Printer"));
-            gui([&] { hover(file, file->actionGeometry(file->actions()[2]).center()); });
+            hoverItem("E&xit");
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Exit this application"));
             gui([&] { file->close(); });
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString());
@@ -171,31 +188,30 @@ private slots:
     // The entry the keys or the pointer are on is drawn highlighted with no menu open, and
     // the rest of the bar looks as before.
     void barEntryHighlighted_data() {
-        QTest::addColumn<int>("rights"); // -1: the pointer instead of Alt
-        QTest::addColumn<int>("entry");
-        QTest::newRow("Alt alone") << 0 << 0;
-        QTest::newRow("Alt, then Right five times") << 5 << 5;
-        QTest::newRow("pointer over Window") << -1 << 5;
+        QTest::addColumn<bool>("byPointer"); // else Alt, then Right until the entry
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Alt alone") << false << "Changing Tabs";
+        QTest::newRow("Alt, then Right to Window") << false << "&Window";
+        QTest::newRow("pointer over Window") << true << "&Window";
     }
     void barEntryHighlighted() {
-        QFETCH(int, rights);
-        QFETCH(int, entry);
+        QFETCH(bool, byPointer);
+        QFETCH(QString, entry);
         RUN_IN_FRAME([&] {
             const QImage before = gui([] { return harness::frame()->menuBar()->grab().toImage(); });
             gui([&] {
-                QMenuBar* bar = harness::frame()->menuBar();
                 QWindow* window = harness::frame()->windowHandle();
-                if (rights < 0) {
-                    hover(bar, bar->actionGeometry(bar->actions()[entry]).center());
+                if (byPointer) {
+                    hoverBarEntry(entry);
                     return;
                 }
                 QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
                 QTest::keyRelease(window, Qt::Key_Alt);
-                for (int i = 0; i < rights; ++i)
+                const QList<QAction*> actions = harness::frame()->menuBar()->actions();
+                for (qsizetype i = actions.indexOf(barEntry(entry)); i > 0; --i)
                     QTest::keyClick(window, Qt::Key_Right);
             });
-            GUI_TRY_VERIFY(harness::frame()->menuBar()->activeAction() ==
-                           harness::frame()->menuBar()->actions().value(entry));
+            GUI_TRY_VERIFY(harness::frame()->menuBar()->activeAction() == barEntry(entry));
             gui([&] {
                 QMenuBar* bar = harness::frame()->menuBar();
                 QVERIFY(!QApplication::activePopupWidget());
@@ -205,7 +221,7 @@ private slots:
                 for (int i = 0; i < actions.size(); ++i) {
                     const QRect area = bar->actionGeometry(actions[i]);
                     QCOMPARE(highlightPixels(before, area, highlight), 0);
-                    if (i == entry)
+                    if (actions[i] == barEntry(entry))
                         QVERIFY2(highlightPixels(after, area, highlight) * 2 >
                                      area.width() * area.height(),
                                  qPrintable(actions[i]->text()));
