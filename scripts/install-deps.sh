@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Quorvane needs.
-# Usage: install-deps.sh [build|tour|test|package|bench|fresh|windows]...   (default: build)
+# Usage: install-deps.sh [build|tour|test|package|source|bench|fresh|windows]...   (default: build)
 # build: the program; tour: the visual tour on a private display; test: every test suite;
-# package: the release build, the Debian package and its checks; bench: the benchmarks;
+# package: the release build, the Debian package and its checks; source: the source package
+# built and tested by dpkg-buildpackage (its Build-Depends are the build and test groups), and
+# lintian; bench: the benchmarks;
 # fresh: what scripts/fresh-check.sh needs; windows: the Windows program, cross-built with
 # mingw-w64 on a Qt built from Debian's source (with build's host Qt tools), tested under Wine.
 # As root it runs apt-get; otherwise it prints the command to run.
@@ -15,6 +17,7 @@ test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev deskt
            appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm
            man-db weston xwayland qt6-wayland)
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
+source_pkgs=(debhelper dpkg-dev lintian git xz-utils)
 fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
 windows_pkgs=("${tour_pkgs[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build
@@ -28,10 +31,11 @@ for group in "$@"; do
         tour) want+=("${build_pkgs[@]}" "${tour_pkgs[@]}") ;;
         test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
         package) want+=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
+        source) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${source_pkgs[@]}") ;;
         fresh) want+=("${fresh_pkgs[@]}") ;;
         bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
         windows) want+=("${build_pkgs[@]}" "${windows_pkgs[@]}") ;;
-        *) echo "install-deps.sh: unknown group '$group' (build, tour, test, package, bench, fresh, windows)" >&2; exit 2 ;;
+        *) echo "install-deps.sh: unknown group '$group' (build, tour, test, package, source, bench, fresh, windows)" >&2; exit 2 ;;
     esac
 done
 
