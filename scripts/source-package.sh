@@ -17,9 +17,10 @@ version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
 upstream=${version%-*}
 tree=$out/quorvane-$upstream
 rm -rf "$out"
-mkdir -p "$tree"
+mkdir -p "$out"
 git -C "$top" archive --format=tar --prefix="quorvane-$upstream/" HEAD -- . ':(exclude)debian' |
     xz -6 -T1 >"$out/quorvane_$upstream.orig.tar.xz"
+tar -xJf "$out/quorvane_$upstream.orig.tar.xz" -C "$out"
 git -C "$top" archive --format=tar HEAD debian | tar -x -C "$tree"
 [ -z "$(git -C "$top" status --porcelain)" ] ||
     echo "source-package.sh: note: uncommitted changes in $top are not part of the package" >&2
