@@ -19,6 +19,6 @@ target_compile_definitions(tst_profileconcurrency PRIVATE
     PROFILE_WRITER="$<TARGET_FILE:quorvane_profile_writer>")
 
 add_test(NAME fuzz_profile
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_fuzz.sh ${PROJECT_SOURCE_DIR}
+    COMMAND ${QUORVANE_TEST_SESSION} ${CMAKE_CURRENT_SOURCE_DIR}/run_fuzz.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/fuzz_profile 15)
 set_tests_properties(fuzz_profile PROPERTIES TIMEOUT 300 LABELS "offscreen;slow")
