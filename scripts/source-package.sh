@@ -5,7 +5,9 @@
 # lintian on the .changes, which covers the .dsc and every .deb: no error and no warning may be
 # left (the pedantic and informational tags are shown). Needs no root once the `source` group
 # of install-deps.sh is installed. Writes into $QUORVANE_SOURCE_BUILD_DIR (default
-# ./build-source) and prints the .changes file's path.
+# ./build-source) and prints the .changes file's path. QUORVANE_SOURCE_FRESH=1 gives every file of
+# the unpacked tree the time of the build, as a fresh clone has it (the tarball carries the
+# commit's); QUORVANE_SOURCE_LINTIAN=0 skips lintian.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${QUORVANE_SOURCE_BUILD_DIR:-$top/build-source}
@@ -22,6 +24,7 @@ git -C "$top" archive --format=tar --prefix="quorvane-$upstream/" HEAD -- . ':(e
     xz -6 -T1 >"$out/quorvane_$upstream.orig.tar.xz"
 tar -xJf "$out/quorvane_$upstream.orig.tar.xz" -C "$out"
 git -C "$top" archive --format=tar HEAD debian | tar -x -C "$tree"
+[ "${QUORVANE_SOURCE_FRESH:-0}" = 1 ] && find "$tree" -exec touch {} +
 [ -z "$(git -C "$top" status --porcelain)" ] ||
     echo "source-package.sh: note: uncommitted changes in $top are not part of the package" >&2
 
@@ -29,5 +32,6 @@ cd "$tree"
 dpkg-checkbuilddeps
 dpkg-buildpackage -us -uc -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 changes=$(ls "$out"/quorvane_"$version"_*.changes)
-lintian --fail-on error,warning --pedantic --display-info "$changes"
+[ "${QUORVANE_SOURCE_LINTIAN:-1}" = 0 ] ||
+    lintian --fail-on error,warning --pedantic --display-info "$changes"
 echo "$changes"
