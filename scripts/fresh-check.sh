@@ -2,7 +2,10 @@
 # Proves the README's two commands on a fresh Debian 12: makes a minbase chroot with debootstrap
 # from this machine's configured apt source (kept as a tarball between runs), copies a clean
 # clone of the committed tree in, runs the run command with no display (the tour must leave its
-# pictures), then the test command, and says which step failed. Needs root.
+# pictures), then the test command, then the source package as an archive builder makes it:
+# `dpkg-buildpackage -us -uc` (its suites included) and lintian, as a user of its own with
+# HOME=/nonexistent and no XDG_RUNTIME_DIR, as sbuild runs it (scripts/source-package.sh); and
+# says which step failed. Needs root.
 # Usage: fresh-check.sh [--refresh]   (--refresh makes the chroot tarball anew)
 # The tarball lives in $QUORVANE_FRESH_CACHE (default ~/.cache/quorvane-fresh); the chroot is
 # made under $TMPDIR (default /var/tmp) and removed afterwards, its logs are kept and named.
@@ -97,4 +100,10 @@ if [ "$pictures" -eq 0 ]; then
 fi
 step "run: the tour left $pictures pictures"
 in_chroot test "bash scripts/test.sh" || exit 1
-step "both commands passed on a fresh $suite in $((SECONDS - started)) s"
+# The archive's builders run as a user without a home; the build dependencies come from root.
+in_chroot source "bash scripts/install-deps.sh source &&
+    useradd --system --no-create-home --home-dir /nonexistent quorvane-builder &&
+    chown -R quorvane-builder /src/quorvane &&
+    runuser -u quorvane-builder -- env -u XDG_RUNTIME_DIR HOME=/nonexistent bash scripts/source-package.sh" ||
+    exit 1
+step "both commands and the source package passed on a fresh $suite in $((SECONDS - started)) s"
