@@ -6,6 +6,7 @@
 #include "platform/WindowActivation.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -103,6 +104,19 @@ void MessageBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+#ifndef Q_OS_WIN
+    // Ctrl+C copies the box as a Windows box copies itself (Qt does that there already):
+    // title, text and buttons between lines of dashes.
+    if (event->matches(QKeySequence::Copy)) {
+        const QString line = QStringLiteral("---------------------------\n");
+        QString copied = line + windowTitle() + u'\n' + line + text() + u'\n' + line;
+        for (const QAbstractButton* button : buttons())
+            copied += button->text() + QStringLiteral("   ");
+        QGuiApplication::clipboard()->setText(copied + u'\n' + line);
+        event->accept();
+        return;
+    }
+#endif
     QMessageBox::keyPressEvent(event);
 }
 

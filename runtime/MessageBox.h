@@ -4,7 +4,7 @@
 // single "OK" button. It is modal to one window only: it has no parent (disabling a widget
 // disables its child windows too), it is transient for the window, and the window is disabled
 // while the box is up. Esc and the title bar's close do nothing; closing it from the program
-// (quitting) still works.
+// (quitting) still works. Ctrl+C copies it to the clipboard, on every platform.
 
 #include <QMessageBox>
 #include <QPointer>

@@ -15,13 +15,13 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev 
 tour_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3)
 test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev desktop-file-utils
            appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm
-           man-db weston xwayland qt6-wayland)
+           man-db weston xwayland qt6-wayland xclip)
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
 source_pkgs=(debhelper dpkg-dev lintian git xz-utils)
 fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
 windows_pkgs=("${tour_pkgs[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build
-              dpkg-dev xz-utils zip wine wine64)
+              dpkg-dev xz-utils zip wine wine64 xclip)
 
 want=()
 [ $# -eq 0 ] && set -- build

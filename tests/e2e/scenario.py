@@ -109,10 +109,13 @@ class Scenario(unittest.TestCase):
                                    msg=f"centre of {win} at {centre}, of {under} at {wanted}")
 
     def open_print_log_box(self, program, call):
-        """Clicks " Print Log", the fourth entry of the second list, and waits for its box."""
+        """Clicks " Print Log", the fourth entry of the second list, and waits for its box,
+        which must say so."""
         xdesk.activate(call)
         xdesk.click(call, *xdesk.second_list_row(call, 4))
-        return program.message_box(over=call)
+        box = program.message_box(over=call)
+        self.assertEqual(xdesk.box_text(box), "Print Log selected", f"the text of {box}")
+        return box
 
 
 def answer_box_after_the_frame(program, frame, box, owner):

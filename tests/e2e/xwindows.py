@@ -108,9 +108,10 @@ def active_window():
 
 
 def pixels(win, x, y, w, h):
-    """The raw RGB bytes of a rectangle of the window's client area, as the X server has it."""
+    """The raw RGB bytes (one byte a channel) of a rectangle of the window's client area, as
+    the X server has it."""
     return run("import", "-window", str(win.id), "-crop", f"{w}x{h}+{x}+{y}", "+repage",
-               "rgb:-", text=False)
+               "-depth", "8", "rgb:-", text=False)
 
 
 def screenshot(path, win=None):

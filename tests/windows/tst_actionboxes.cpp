@@ -3,6 +3,7 @@
 
 #include "ActionWindows.h"
 
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -31,6 +32,23 @@ private slots:
             box = waitForBox();
             QVERIFY(box);
             QCOMPARE(gui([&] { return harness::messageText(box); }), QString("Print Log selected"));
+        });
+    }
+
+    void ctrlCCopiesTheBox() {
+        // As a Windows box copies itself; the end-to-end tests read the box's text this way.
+        RUN_IN_FRAME([] {
+            QWidget* window = open(CallProcedures);
+            QVERIFY(window);
+            gui([] { QGuiApplication::clipboard()->clear(); });
+            clickEntry(window, 2, 3);
+            QPointer<QWidget> box = waitForBox();
+            QVERIFY(box);
+            gui([&] { QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier); });
+            const QString line = "---------------------------\n";
+            QCOMPARE(gui([] { return QGuiApplication::clipboard()->text(); }),
+                     line + " \n" + line + "Print Log selected\n" + line + "OK   \n" + line);
+            QVERIFY(gui([&] { return box && box->isVisible(); }));
         });
     }
 

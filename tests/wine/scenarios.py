@@ -144,10 +144,13 @@ class Scenario(unittest.TestCase):
             self.assertRegex(values[k], r"^-?\d+$", f"{k} in {entries}")
 
     def open_print_log_box(self, program, call):
-        """Clicks " Print Log", the fourth entry of the second list, and waits for its box."""
+        """Clicks " Print Log", the fourth entry of the second list, and waits for its box,
+        which must say so."""
         xdesk.activate(call)
         xdesk.click(call, *xdesk.second_list_row(call, 4))
-        return program.message_box(over=call)
+        box = program.message_box(over=call)
+        self.assertEqual(xdesk.box_text(box), "Print Log selected", f"the text of {box}")
+        return box
 
     # --------------------------------------------------------------------------------------
 
@@ -206,6 +209,8 @@ class Scenario(unittest.TestCase):
         self.assertTrue(asking.poll() is None, "the system's question was answered before "
                         "the warning was")
         xdesk.activate(box)
+        self.assertEqual(xdesk.box_text(box), "Application still active.\n\n"
+                         "Quit the application before quitting Windows.", f"the text of {box}")
         xdesk.key("Return")
         out, _ = asking.communicate(timeout=60)
         self.assertEqual(asking.returncode, 0, "the probe's question")
@@ -223,6 +228,7 @@ class Scenario(unittest.TestCase):
         xdesk.key("alt+f", "r")
         box = program.message_box(over=frame)
         xdesk.activate(box)
+        self.assertEqual(xdesk.box_text(box), "No printer is installed.", f"the text of {box}")
         xdesk.key("Return")
         program.gone(box)
         self.exit_program(program, frame)
