@@ -46,19 +46,22 @@ private slots:
 
     void hugeCountIsBounded_data() {
         QTest::addColumn<QByteArray>("count");
-        QTest::newRow("one above the bound") << QByteArray("10001");
-        QTest::newRow("largest 32-bit count") << QByteArray("2147483647");
-        QTest::newRow("beyond 32 bits") << QByteArray("99999999999");
+        QTest::addColumn<int>("read"); // entries the manager holds
+        QTest::newRow("the bound itself") << QByteArray("10000") << 10000;
+        QTest::newRow("one above the bound") << QByteArray("10001") << 10000;
+        QTest::newRow("largest 32-bit count") << QByteArray("2147483647") << 10000;
+        QTest::newRow("beyond 32 bits") << QByteArray("99999999999") << 10000;
     }
     void hugeCountIsBounded() {
         QFETCH(QByteArray, count);
+        QFETCH(int, read);
         QByteArray file("[__Dont_Touch_Me__]\nSectors=" + count + "\n");
-        for (int i = 1; i <= app::SettingsFile::MaxSectors + 5; ++i)
+        for (int i = 1; i <= 10005; ++i)
             file += QByteArray("Sectors_") + QByteArray::number(i) + "=f,i,t\n";
         writeSettings(file);
         app::SettingsFile settings;
         settings.OpenSettings("Quorvane.INI");
-        QCOMPARE(int(settings.SectorCount()), app::SettingsFile::MaxSectors);
+        QCOMPARE(int(settings.SectorCount()), read);
         settings.CloseSettings();
         // Nothing the file held is lost, the count included, as the text it was.
         QCOMPARE(harness::settingsText().toUtf8(), file);

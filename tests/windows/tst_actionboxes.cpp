@@ -4,11 +4,33 @@
 #include "ActionWindows.h"
 
 #include <QClipboard>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 
 using namespace actionwindows;
+
+namespace {
+
+// Input as the window system delivers it, through the toolkit's modality filter: a window that
+// a modal box blocks never sees it. (QAction::trigger and key events sent to a widget pass
+// that filter by.)
+void clickBarEntry(const QString& text) {
+    QMainWindow* frame = harness::frame();
+    QMenuBar* bar = frame->menuBar();
+    for (QAction* action : bar->actions())
+        if (action->text() == text)
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
+                              bar->mapTo(frame, bar->actionGeometry(action).center()));
+}
+
+void pressKey(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+}
+
+} // namespace
 
 class TestActionBoxes : public QObject {
     Q_OBJECT
@@ -66,11 +88,25 @@ private slots:
                 QVERIFY((box->frameGeometry().center() - harness::frame()->frameGeometry().center())
                             .manhattanLength() <= 2);
             });
-            // The frame's menu still opens windows, and they take input.
-            QWidget* tabs = harness::openWindow("Changing Tabs", "Tabs ...");
+            // The frame's menu still opens windows, and they take input; the box's own window
+            // takes none.
+            gui([] { clickBarEntry("Changing Tabs"); });
+            QWidget* tabs = nullptr;
+            harness::waitUntil([&] {
+                tabs = harness::windowsTitled("Tabs ...").value(0);
+                return tabs && tabs->isActiveWindow() && QApplication::focusWidget();
+            });
             QVERIFY(tabs);
-            gui([&] { QTest::keyClick(tabs->findChild<QListWidget*>(), Qt::Key_End); });
+            gui([&] { pressKey(tabs, Qt::Key_End); });
             GUI_TRY_VERIFY(visibleTexts(tabs).contains("You are on tab 4"));
+            gui([&] {
+                pressKey(calls, Qt::Key_Home);
+                QTest::mouseClick(calls->windowHandle(), Qt::LeftButton, {},
+                                  list(calls, 1)->mapTo(calls, list(calls, 1)->rect().center()));
+            });
+            QTest::qWait(100);
+            QVERIFY(gui([&] { return list(calls, 1)->selectedItems().isEmpty(); }));
+            QCOMPARE(gui([&] { return list(calls, 2)->currentRow(); }), 4);
             // Exit skips the blocked window: the tabs window closes, the frame beeps and stays.
             QPointer<QWidget> guardTabs(tabs);
             QVERIFY(harness::chooseMenu("E&xit"));

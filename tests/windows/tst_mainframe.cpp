@@ -18,6 +18,12 @@
 #include <QStatusBar>
 #include <QTabBar>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+
 using harness::gui;
 
 namespace {
@@ -78,6 +84,25 @@ int highlightPixels(const QImage& bar, const QRect& area, const QColor& highligh
         for (int x = area.left(); x <= area.right(); ++x)
             count += bar.pixelColor(x, y).rgb() == highlight.rgb();
     return count;
+}
+
+// The stack of the latest procedure thread, as the thread itself sees it when it starts: the
+// whole block, and what lies below the start's own frame for the procedure to use.
+std::atomic<std::size_t> stackBlock{0};
+std::atomic<std::size_t> stackBelow{0};
+
+void noteStack() {
+    app::CreateThreadValues();
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstack(&attributes, &low, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    char here = 0;
+    stackBlock = size;
+    stackBelow = static_cast<std::size_t>(&here - static_cast<char*>(low));
 }
 
 } // namespace
@@ -230,6 +255,33 @@ private slots:
                 }
             });
         });
+    }
+
+    // Each window's thread has the 25000 bytes its procedure is given: glibc takes what the
+    // thread itself needs (TLS, bookkeeping) out of the block, so the block is those bytes and
+    // PTHREAD_STACK_MIN on top, rounded up to a page.
+    void procedureThreadsHaveTheirStack_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Changing Tabs") << "Changing Tabs"
+                                       << "Tabs ...";
+        QTest::newRow("Call A Procedure") << "Call A Procedure"
+                                          << "Call procedures";
+        QTest::newRow("Prettier") << "Prettier"
+                                  << "Aesthetics";
+    }
+    void procedureThreadsHaveTheirStack() {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        stackBlock = 0;
+        rt::setThreadHooks({&noteStack, &app::ReleaseThreadValues});
+        RUN_IN_FRAME([&] { QVERIFY(harness::openWindow(command, title)); });
+        rt::setThreadHooks({&app::CreateThreadValues, &app::ReleaseThreadValues});
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        QVERIFY2(stackBelow >= 25000, qPrintable(QString::number(stackBelow)));
+        const auto reserve = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+        QVERIFY2(stackBlock >= 25000 + reserve && stackBlock < 25000 + reserve + page,
+                 qPrintable(QString::number(stackBlock)));
     }
 
     void commandsWithoutVisibleEffect() {
