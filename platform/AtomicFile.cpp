@@ -162,7 +162,7 @@ bool userMayWrite(const std::string& path, const struct stat& st) {
 }
 
 bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
-                 int journal, std::optional<FileIdentity>& written) {
+                 int journal, std::optional<FileIdentity>& written, bool sync) {
     written.reset();
     std::string temp;
     int fd = -1;
@@ -185,18 +185,28 @@ bool replaceFile(const std::string& target, std::string_view bytes, const FileOw
     // The user's file stays the user's when root writes it; others cannot give a file away.
     if (ownership.known && (ownership.uid != ::geteuid() || ownership.gid != ::getegid()))
         (void)!::fchown(fd, ownership.uid, ownership.gid);
-    if (::fchmod(fd, ownership.mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0 ||
+    if (::fchmod(fd, ownership.mode) != 0 || !writeAll(fd, bytes) || (sync && ::fsync(fd) != 0) ||
         ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         note(journal, {});
         return false;
     }
     note(journal, {});
-    syncDirectory(directoryOf(target));
+    if (sync)
+        syncDirectory(directoryOf(target));
     struct stat st {};
     if (::fstat(fd, &st) == 0)
         written = identityOf(st);
     return true;
+}
+
+void syncFile(const std::string& target) {
+    {
+        const Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (fd.get() >= 0)
+            ::fsync(fd.get());
+    }
+    syncDirectory(directoryOf(target));
 }
 
 void removeStaleTemporary(int journal) {

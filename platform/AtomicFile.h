@@ -59,9 +59,14 @@ bool userMayWrite(const std::string& path, const struct stat& st);
 
 // Replaces `target` (no symbolic link) by `bytes` with `ownership`. `journal` is the open lock
 // file that every writer of the target holds. On success `written` holds the new file's
-// identity (when it could be taken). On failure the old file is untouched.
+// identity (when it could be taken). On failure the old file is untouched. Without `sync` the
+// replacement is not waited for on disk: readers see it at once, and a crash may leave the old
+// file (or, where the file system does not order the rename after the data, an empty one).
 bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
-                 int journal, std::optional<FileIdentity>& written);
+                 int journal, std::optional<FileIdentity>& written, bool sync = true);
+
+// Waits until what `target` holds now, and its directory entry, are on disk.
+void syncFile(const std::string& target);
 
 // Removes the temporary file that a writer noted in `journal` and did not finish. Only safe
 // while holding the lock.

@@ -52,6 +52,9 @@ inline bool deleteProfileKey(std::string_view section, std::string_view key,
 // file holds by then. Where the system's profile functions hold the files, each call goes
 // straight to them. No member throws: a file that does not fit in memory reads as unreadable
 // (defaults for every key) and takes no writes.
+// Waits until what the file holds now is on disk.
+void syncProfileFile(std::string_view fileName);
+
 class ProfileTransaction {
 public:
     using KeyValue = std::pair<std::string, std::optional<std::string>>;
@@ -82,6 +85,12 @@ public:
                std::optional<std::string_view> value) noexcept;
     // write() of each entry, in one pass over the section.
     bool writeMany(std::string_view section, std::span<const KeyValue> entries) noexcept;
+
+    // The commit does not wait for its replacement to reach the disk: every reader sees it at
+    // once, and a crash soon after may lose it. For stores whose lost write leaves no worse a
+    // state than a crash would; syncProfileFile() makes it durable later. Where the system's
+    // profile functions hold the files, the system decides.
+    void withoutSync() noexcept;
 
     // True once the file proved unreadable, or too large to hold: it then takes no writes.
     bool unreadable() const noexcept;

@@ -47,6 +47,9 @@ bool writeProfileString(std::string_view section, std::string_view key,
                                       std::string(fileName).c_str()) != FALSE;
 }
 
+// The system writes its profile files back itself.
+void syncProfileFile(std::string_view) {}
+
 // The system's functions store each write as it comes. A transaction holds the file's mutex
 // against other processes, and has the system drop what it cached of the file when it begins
 // (to see what another copy wrote) and before it ends (so that its writes are on disk when the
@@ -141,6 +144,8 @@ bool ProfileTransaction::writeMany(std::string_view section,
         return false;
     }
 }
+
+void ProfileTransaction::withoutSync() noexcept {}
 
 bool ProfileTransaction::unreadable() const noexcept {
     return false;

@@ -50,6 +50,7 @@ struct ProfileTransaction::State {
     std::optional<FileIdentity> base;
     bool baseKnown = false;
     bool changed = false;
+    bool sync = true;
     std::vector<Logged> log; // this transaction's writes, to re-apply over a changed file
 
     void takeLock() {
@@ -154,7 +155,7 @@ struct ProfileTransaction::State {
             text = &encoded;
         }
         std::optional<FileIdentity> written;
-        if (!replaceFile(*target, *text, snapshot->ownership, lock->descriptor(), written))
+        if (!replaceFile(*target, *text, snapshot->ownership, lock->descriptor(), written, sync))
             return false;
         snapshot->identity = written.value_or(FileIdentity{});
         base = written;
@@ -283,6 +284,11 @@ bool ProfileTransaction::writeMany(std::string_view section,
     }
 }
 
+void ProfileTransaction::withoutSync() noexcept {
+    if (state_)
+        state_->sync = false;
+}
+
 bool ProfileTransaction::unreadable() const noexcept {
     return state_ ? state_->status == FileStatus::Unreadable : true;
 }
@@ -299,6 +305,11 @@ bool ProfileTransaction::commit() noexcept {
     state_->finish();
     state_.reset();
     return ok;
+}
+
+void syncProfileFile(std::string_view fileName) {
+    if (const std::optional<std::string> target = followLinks(resolveProfilePath(fileName)))
+        syncFile(*target);
 }
 
 ProfileLookup lookupProfileString(std::string_view section, std::string_view key,

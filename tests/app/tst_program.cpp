@@ -121,6 +121,39 @@ private slots:
         app::Settings().OpenSettings("Quorvane.INI");
     }
 
+    void dragStaysOffAfterAKill() {
+        // Killed during its run, the program leaves dragging off in the store, whole, and no
+        // temporary file beside it.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir(home.path()).mkpath("quorvane"));
+        const QString drag = home.filePath("quorvane/Desktop.INI");
+        {
+            QFile file(drag);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Desktop]\nWallpaper=none\nDragFullWindows=1\n");
+        }
+        const auto store = [&] {
+            QFile file(drag);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray off("[Desktop]\nWallpaper=none\nDragFullWindows=0\n");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home.path());
+        program.setProcessEnvironment(env);
+        program.start(QUORVANE_BINARY, {});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(store() == off || program.state() != QProcess::Running, 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(store(), off);
+        QCOMPARE(QDir(home.filePath("quorvane")).entryList({"*.tmp-*"}, QDir::Files),
+                 QStringList());
+    }
+
     void fileTooLargeForMemory() {
         // The real program with an address-space cap that a 120 MB settings file does not fit
         // under: it restores nothing, writes nothing to that file, and runs and ends as usual.
