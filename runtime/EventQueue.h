@@ -2,10 +2,13 @@
 
 // One window's event queue. The widgets push on the GUI thread; the window's procedure waits on
 // its own thread. When the procedure is the GUI thread's own (the frame), waiting runs the Qt
-// event loop instead, so the GUI thread never sleeps while events are due.
+// event loop instead, so the GUI thread never sleeps while events are due; and a burst of
+// queued events is handed out in slices of about a millisecond, with a turn of the loop
+// between two slices, so that input is not held up behind all of them.
 
 #include "runtime/Event.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +38,8 @@ private:
     std::deque<QueuedEvent> events_;
     bool closed_ = false;
     QEventLoop* guiWaiter_ = nullptr;
+    // When the GUI thread last came back from a turn of its loop here.
+    std::chrono::steady_clock::time_point turnEnded_ = std::chrono::steady_clock::now();
 };
 
 } // namespace rt
