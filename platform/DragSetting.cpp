@@ -4,7 +4,6 @@
 #include "platform/ProfileLookup.h"
 
 #include <charconv>
-#include <mutex>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -30,31 +29,15 @@ std::int32_t asOnOff(std::string_view text) {
     return error == std::errc::result_out_of_range || number != 0 ? 1 : 0;
 }
 
-// The sync of the last switch-off, which runs beside the program's start.
-class PendingSync {
-public:
-    ~PendingSync() { wait(); }
-    void wait() {
-        const std::lock_guard lock(mutex_);
-        if (thread_.joinable())
-            thread_.join();
+// Makes the store durable beside the program. Nobody waits for it: a sync still running when
+// dragging is switched back on at the exit is moot by then.
+void syncInTheBackground() {
+    try {
+        std::thread([] { syncProfileFile(StoreFile); }).detach();
+    } catch (const std::system_error&) {
+        syncProfileFile(StoreFile); // no thread to be had
     }
-    // Runs the sync here when no thread can be had.
-    void start() {
-        const std::lock_guard lock(mutex_);
-        try {
-            thread_ = std::thread([] { syncProfileFile(StoreFile); });
-        } catch (const std::system_error&) {
-            syncProfileFile(StoreFile);
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::thread thread_;
-};
-
-PendingSync pendingSync;
+}
 
 } // namespace
 
@@ -76,19 +59,19 @@ bool queryDragFullWindows(std::int32_t& value) try {
 }
 
 // Without `persist` there is nothing to change: no running desktop reads this store.
-// Every reader sees a switch at once. Switching off is made durable on a thread of its own, so
-// that the program's first paint does not wait for the disk; switching on is not synced at
-// all: lost in a crash, it leaves dragging off, as a crash before it would.
+// Every reader sees a switch at once, and a killed program leaves it stored. Switching off is
+// made durable on a thread of its own, so that the program's first paint does not wait for the
+// disk; switching on is not synced at all: lost in a crash of the system, it leaves dragging
+// off, as such a crash during the run would.
 bool setDragFullWindows(bool on, bool persist) try {
     if (!persist)
         return true;
-    pendingSync.wait(); // one write at a time, in order
     ProfileTransaction transaction(StoreFile);
     transaction.withoutSync();
     if (!transaction.write(StoreSection, StoreKey, on ? "1" : "0") || !transaction.commit())
         return false;
     if (!on)
-        pendingSync.start();
+        syncInTheBackground();
     return true;
 } catch (const std::bad_alloc&) {
     return false;
