@@ -8,9 +8,13 @@ namespace bench {
 // same widgets built directly on the GUI thread; pairs interleaved in one run.
 int menuChoice(int warmups, int runs);
 
-// `count` tabs windows opened at once: memory, the frame's input latency while they are open,
-// then the time to close the frame. `bare` opens the baseline windows instead.
-int manyWindows(int count, bool bare);
+// Who opens the windows: the program (that many menu commands at once), or the baseline's
+// bare windows, one per turn of the event loop or all in one go.
+enum class Side { Program, BarePerTurn, BareAtOnce };
+
+// `count` tabs windows opened: the time until all are open, memory, the frame's input latency
+// meanwhile and once they are open, then File > Exit. Run under timedToProcessEnd().
+int manyWindows(int count, Side side);
 
 // Stack used by each demonstration procedure on its own thread, against its budget.
 int stackDepth();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWindow>
@@ -21,6 +22,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bench {
@@ -28,8 +31,14 @@ namespace bench {
 namespace {
 
 std::function<void(QMainWindow&)> pendingDriver;
-Clock::time_point bodyReturned;
-Clock::time_point shutdownDone;
+int reportPipe = -1; // in a child of timedToProcessEnd()
+
+void sendLine(const std::string& text) {
+    const std::string line = text + "\n";
+    if (reportPipe < 0 ||
+        ::write(reportPipe, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        fail("cannot hand the report over");
+}
 
 void startDriverWhenFrameIsUp() {
     whenTrue(
@@ -62,20 +71,10 @@ int runProgram(std::function<void(QMainWindow&)> driver) {
         rt::setThreadHooks({&app::CreateThreadValues, &app::ReleaseThreadValues});
         QTimer::singleShot(0, [] { startDriverWhenFrameIsUp(); });
         app::ProgramBody(&windows::Main);
-        bodyReturned = Clock::now();
         rt::shutdown();
-        shutdownDone = Clock::now();
         app::ReleaseThreadValues();
     }
     return 0;
-}
-
-Clock::time_point bodyReturnedAt() {
-    return bodyReturned;
-}
-
-Clock::time_point shutdownDoneAt() {
-    return shutdownDone;
 }
 
 QMainWindow* frameWindow() {
@@ -84,6 +83,15 @@ QMainWindow* frameWindow() {
             if (frame->windowTitle() == QLatin1String("Orvella Demo APP"))
                 return frame;
     return nullptr;
+}
+
+QAction* menuItem(QMainWindow& frame, const QString& menu, const QString& text) {
+    for (QAction* entry : frame.menuBar()->actions())
+        if (entry->text() == menu && entry->menu())
+            for (QAction* action : entry->menu()->actions())
+                if (action->text() == text)
+                    return action;
+    fail("no menu item " + text.toStdString());
 }
 
 QAction* menuCommand(QMainWindow& frame, const QString& text) {
@@ -172,17 +180,81 @@ void Report::text(const std::string& key, const std::string& value) {
     fields_.push_back('"' + key + "\": \"" + value + '"');
 }
 
-void Report::write() const {
+std::string Report::line() const {
     std::ostringstream line;
     line << '{';
     for (std::size_t i = 0; i < fields_.size(); ++i)
         line << (i ? ", " : "") << fields_[i];
-    line << "}\n";
+    line << '}';
+    return line.str();
+}
+
+namespace {
+void writeLine(const std::string& line) {
     if (const char* path = std::getenv("QV_BENCH_OUT"); path && *path) {
-        std::ofstream(path, std::ios::app) << line.str();
+        std::ofstream(path, std::ios::app) << line << '\n';
     } else {
-        std::cout << line.str() << std::flush;
+        std::cout << line << std::endl;
     }
+}
+} // namespace
+
+void Report::write() const {
+    writeLine(line());
+}
+
+int timedToProcessEnd(const std::function<int()>& figure) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        fail("no pipe");
+    const pid_t child = ::fork();
+    if (child < 0)
+        fail("no fork");
+    if (child == 0) {
+        ::close(ends[0]);
+        reportPipe = ends[1];
+        return figure(); // and on through the program's whole exit
+    }
+    ::close(ends[1]);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const Clock::time_point ended = Clock::now();
+    ::close(ends[0]);
+    std::istringstream lines(received);
+    std::string report;
+    long long exitStartNs = -1;
+    std::getline(lines, report);
+    lines >> exitStartNs;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.size() < 2 || exitStartNs < 0) {
+        std::cerr << "bench: the measured process failed (status " << status << ")" << std::endl;
+        return 1;
+    }
+    const Clock::time_point exitStart{std::chrono::nanoseconds(exitStartNs)};
+    std::ostringstream exitMs;
+    exitMs.precision(9);
+    exitMs << millisSince(exitStart, ended);
+    report.insert(report.size() - 1, ", \"exit_ms\": " + exitMs.str());
+    writeLine(report);
+    return 0;
+}
+
+void holdReport(const Report& report) {
+    sendLine(report.line());
+}
+
+void noteExitStart(Clock::time_point when) {
+    sendLine(std::to_string(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count()));
 }
 
 } // namespace bench

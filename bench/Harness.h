@@ -27,13 +27,10 @@ inline double millisSince(Clock::time_point start, Clock::time_point end = Clock
 // Runs the program's real start-up, body and shutdown with `driver` called on the GUI thread
 // once the frame is shown and active. The driver ends the run by closing the frame.
 int runProgram(std::function<void(QMainWindow& frame)> driver);
-// When the last runProgram's body returned (the frame's procedure had ended) and when its
-// runtime had shut down (every procedure thread joined).
-Clock::time_point bodyReturnedAt();
-Clock::time_point shutdownDoneAt();
 
 QMainWindow* frameWindow();
 QAction* menuCommand(QMainWindow& frame, const QString& text);
+QAction* menuItem(QMainWindow& frame, const QString& menu, const QString& text);
 std::vector<QWidget*> visibleTopLevels(const QString& title);
 
 // Calls `then` on the GUI thread once `done` holds, checking every `intervalMs` between events;
@@ -56,9 +53,17 @@ public:
     void series(const std::string& key, const std::vector<double>& values);
     void text(const std::string& key, const std::string& value);
     void write() const;
+    std::string line() const; // the JSON object, without a line break
 
 private:
     std::vector<std::string> fields_;
 };
+
+// Runs `figure` in a child process and writes its report, to which this process adds
+// "exit_ms": the time from the child's noteExitStart() to the end of the child process (its
+// exit code collected). The child hands its report over with holdReport().
+int timedToProcessEnd(const std::function<int()>& figure);
+void holdReport(const Report& report);
+void noteExitStart(Clock::time_point when);
 
 } // namespace bench

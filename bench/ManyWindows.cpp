@@ -11,9 +11,12 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
+#include <unordered_set>
 
 namespace bench {
 
@@ -23,11 +26,34 @@ const QString TabsTitle = QStringLiteral("Tabs ...");
 constexpr int LatencySamples = 500;
 constexpr int LatencyIntervalUs = 2000;
 
+// Counts the windows of a title that have been exposed, which paints them.
+class ExposeCounter final : public QObject {
+public:
+    ExposeCounter() { qApp->installEventFilter(this); }
+    ~ExposeCounter() override { qApp->removeEventFilter(this); }
+    std::size_t count() const { return painted_.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose)
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                if (window->isExposed() && window->title() == TabsTitle)
+                    painted_.insert(window);
+        return false;
+    }
+
+private:
+    std::unordered_set<QObject*> painted_;
+};
+
 struct ManyWindowsRun {
+    std::unique_ptr<ExposeCounter> exposed;
     QMainWindow* frame = nullptr;
     std::unique_ptr<LatencyProbe> probe;
     int count = 0;
+    Side side = Side::Program;
     bool bare = false;
+    std::vector<QPointer<QWidget>> bareWindows; // oldest first
     std::int64_t rssBefore = 0;
     std::int64_t rssAfter = 0;
     Clock::time_point openStart;
@@ -36,9 +62,11 @@ struct ManyWindowsRun {
     std::vector<double> openingLatency;
     std::vector<double> idleLatency;
 
-    // Open means on screen with its first field selected: the focus child of each window is
-    // its list (only one of them can hold the keyboard focus itself).
+    // Open means painted on screen with its first field selected: the focus child of each
+    // window is its list (only one of them can hold the keyboard focus itself).
     bool allOpen() const {
+        if (static_cast<int>(exposed->count()) < count)
+            return false;
         const std::vector<QWidget*> open = visibleTopLevels(TabsTitle);
         if (static_cast<int>(open.size()) != count)
             return false;
@@ -51,18 +79,26 @@ struct ManyWindowsRun {
     void openBare(int i) {
         if (i == count)
             return;
-        openBareWindow(windows::ChangeTabsDefinition(), frame);
+        bareWindows.emplace_back(openBareWindow(windows::ChangeTabsDefinition(), frame));
         // One per turn of the event loop, as the real windows arrive.
         QTimer::singleShot(0, frame, [this, i] { openBare(i + 1); });
     }
 
+    void openBareAtOnce() {
+        for (int i = 0; i < count; ++i)
+            bareWindows.emplace_back(openBareWindow(windows::ChangeTabsDefinition(), frame));
+    }
+
     void start() {
         probe = std::make_unique<LatencyProbe>(frame->menuBar());
+        exposed = std::make_unique<ExposeCounter>();
         rssBefore = residentBytes();
         probe->start(0, LatencyIntervalUs);
         openStart = Clock::now();
-        if (bare) {
+        if (side == Side::BarePerTurn) {
             openBare(0);
+        } else if (side == Side::BareAtOnce) {
+            openBareAtOnce();
         } else {
             QAction* command = menuCommand(*frame, QStringLiteral("Changing Tabs"));
             for (int i = 0; i < count; ++i)
@@ -76,6 +112,7 @@ struct ManyWindowsRun {
     void opened() {
         openMs = millisSince(openStart);
         probe->stop();
+        exposed.reset();
         whenTrue([this] { return probe->finished(); },
                  [this] {
                      openingLatency = probe->latenciesMs();
@@ -90,18 +127,30 @@ struct ManyWindowsRun {
                  [this] {
                      idleLatency = probe->latenciesMs();
                      probe.reset();
-                     closeStart = Clock::now();
-                     frame->close();
+                     exitProgram();
                  });
     }
 
+    // File > Exit. The bare windows go first, newest first, as the program's own would.
+    void exitProgram() {
+        QAction* exit = menuItem(*frame, QStringLiteral("&File"), QStringLiteral("E&xit"));
+        write();
+        closeStart = Clock::now();
+        noteExitStart(closeStart);
+        for (auto it = bareWindows.rbegin(); it != bareWindows.rend(); ++it)
+            delete it->data();
+        bareWindows.clear();
+        exit->trigger();
+    }
+
+    // Everything but the exit, which the process that started this one times to its end.
     void write() const {
         Report report;
-        report.text("figure", bare ? "many_windows_bare" : "many_windows");
+        report.text("figure", side == Side::Program       ? "many_windows"
+                              : side == Side::BarePerTurn ? "many_windows_bare"
+                                                          : "many_windows_bare_all");
         report.number("count", count);
         report.number("open_ms", openMs);
-        report.number("close_ms", millisSince(closeStart, bodyReturnedAt()));
-        report.number("shutdown_ms", millisSince(closeStart, shutdownDoneAt()));
         report.number("rss_before", static_cast<double>(rssBefore));
         report.number("rss_after", static_cast<double>(rssAfter));
         report.number("bytes_per_window", static_cast<double>(rssAfter - rssBefore) / count);
@@ -113,22 +162,21 @@ struct ManyWindowsRun {
         report.number("opening_latency_p99_ms", quantile(openingLatency, 0.99));
         report.number("opening_latency_max_ms", quantile(openingLatency, 1.0));
         report.number("opening_latency_samples", static_cast<double>(openingLatency.size()));
-        report.write();
+        holdReport(report);
     }
 };
 
 } // namespace
 
-int manyWindows(int count, bool bare) {
+int manyWindows(int count, Side side) {
     auto run = std::make_shared<ManyWindowsRun>();
     run->count = count;
-    run->bare = bare;
-    const int result = runProgram([run](QMainWindow& frame) {
+    run->side = side;
+    run->bare = side != Side::Program;
+    return runProgram([run](QMainWindow& frame) {
         run->frame = &frame;
         run->start();
     });
-    run->write();
-    return result;
 }
 
 } // namespace bench

@@ -57,44 +57,64 @@ def status_of(results, stage):
     return path.read_text().strip() if path.exists() else "not run"
 
 
-def startup(results, table):
-    where = "Xvfb + openbox"
-    status = status_of(results, "startup")
+def hyperfine_times(results, pattern):
     program, baseline = [], []
-    for path in sorted(results.glob("startup-round*.json")):
+    for path in sorted(results.glob(pattern)):
         for r in json.loads(path.read_text())["results"]:
             (program if r["command"] == "quorvane" else baseline).extend(
                 t * 1000 for t in r["times"])
-    if status != "ok" or not program or not baseline:
-        table.failed("Start-up to first paint, then closed (whole process, wall)", where,
-                     status, "≤ 1.15×")
-    else:
-        ratio = med(program) / med(baseline)
-        table.row("Start-up to first paint, then closed (whole process, wall)", where,
-                  spread(program, "{:.1f} ms"), spread(baseline, "{:.1f} ms"),
-                  f"{ratio:.2f}× (of medians)", "≤ 1.15×", verdict(ratio, 1.15))
-    rss = {"quorvane": [], "baseline": []}
-    paint = {"quorvane": [], "baseline": []}
-    for name in rss:
+    return program, baseline
+
+
+def launcher_reports(results, prefix):
+    """exec → first paint and first paint → exit, in ms, from the launcher's --report lines."""
+    paint, exit_ = {}, {}
+    for name in ("quorvane", "baseline"):
+        path = results / f"{prefix}-{name}.txt"
+        lines = [line.split() for line in path.read_text().splitlines()
+                 if line.strip()] if path.exists() else []
+        paint[name] = [float(p) for p, _ in lines]
+        exit_[name] = [float(e) - float(p) for p, e in lines]
+    return paint, exit_
+
+
+def ratio_row(table, figure, where, program, baseline, fmt, target, limit):
+    """A row whose figure is the ratio of the program's median to the baseline's."""
+    if not program or not baseline:
+        table.failed(figure, where, "no runs", target)
+        return
+    ratio = med(program) / med(baseline)
+    table.row(figure, where, spread(program, fmt), spread(baseline, fmt),
+              f"{ratio:.2f}× (of medians)", target,
+              verdict(ratio, limit) if limit else "for information")
+
+
+def startup(results, table):
+    where = "Xvfb + openbox"
+    status = status_of(results, "startup")
+    if status != "ok":
+        table.failed("Start-up", where, status, "≤ 1.05×")
+        return
+    paint, exit_ = launcher_reports(results, "paint")
+    ratio_row(table, "Start-up: exec → first paint", where, paint["quorvane"],
+              paint["baseline"], "{:.1f} ms", "≤ 1.05×", 1.05)
+    program, baseline = hyperfine_times(results, "startup-round*.json")
+    ratio_row(table, "(Start-up: exec → first paint → closed → process end, wall)", where,
+              program, baseline, "{:.1f} ms", "—", None)
+    rss = {}
+    for name in ("quorvane", "baseline"):
         path = results / f"rss-{name}.txt"
-        if path.exists():
-            rss[name] = [int(x) / 1024 for x in path.read_text().split()]
-        path = results / f"paint-{name}.txt"
-        if path.exists():
-            paint[name] = [float(line.split()[0]) for line in path.read_text().splitlines()
-                           if line.strip()]
-    if rss["quorvane"] and rss["baseline"]:
-        ratio = med(rss["quorvane"]) / med(rss["baseline"])
-        table.row("Start-up: peak RSS (whole process)", where,
-                  spread(rss["quorvane"], "{:.1f} MiB"), spread(rss["baseline"], "{:.1f} MiB"),
-                  f"{ratio:.2f}× (of medians)", "≤ 1.10×", verdict(ratio, 1.10))
-    else:
-        table.failed("Start-up: peak RSS (whole process)", where, status, "≤ 1.10×")
-    if paint["quorvane"] and paint["baseline"]:
-        ratio = med(paint["quorvane"]) / med(paint["baseline"])
-        table.row("(Start-up: exec to first paint only)", where,
-                  spread(paint["quorvane"], "{:.1f} ms"), spread(paint["baseline"], "{:.1f} ms"),
-                  f"{ratio:.2f}× (of medians)", "—", "for information")
+        rss[name] = [int(x) / 1024 for x in path.read_text().split()] if path.exists() else []
+    ratio_row(table, "Start-up: peak RSS (painted, then closed; whole process)", where,
+              rss["quorvane"], rss["baseline"], "{:.1f} MiB", "≤ 1.03×", 1.03)
+    program, baseline = hyperfine_times(results, "startup-slow-round*.json")
+    ratio_row(table, "Start-up on a disk whose syncs take 25 ms: exec → first paint → closed → "
+              "process end (wall)", where, program, baseline, "{:.1f} ms", "≤ 1.1×", 1.1)
+    paint, exit_ = launcher_reports(results, "paint-slow")
+    ratio_row(table, "(Same disk: exec → first paint)", where, paint["quorvane"],
+              paint["baseline"], "{:.1f} ms", "—", None)
+    ratio_row(table, "(Same disk: close request → process end)", where, exit_["quorvane"],
+              exit_["baseline"], "{:.1f} ms", "—", None)
 
 
 def menu(results, table):
@@ -111,63 +131,82 @@ def menu(results, table):
               "≤ 1.5×", verdict(med(ratio), 1.5))
 
 
+MANY_FIGURES = {"many_windows": "program", "many_windows_bare": "per_turn",
+                "many_windows_bare_all": "at_once"}
+
+
 def many(results, table):
     where = "Xvfb"
     status = status_of(results, "many")
-    lines = json_lines(results / "many.json")
-    counts = sorted({int(r["count"]) for r in lines if r.get("figure") == "many_windows"})
-    if not counts:
-        for figure, target in (("200 windows: memory per window", "≤ 1.2×"),
-                               ("Frame input latency p99 while windows open", "< 16 ms"),
-                               ("Opening windows vs bare widgets", "≤ 1.2×"),
-                               ("Closing the frame with its windows vs bare", "≤ 1.5×")):
-            table.failed(figure, where, status, target)
+    runs = {}
+    for r in json_lines(results / "many.json"):
+        side = MANY_FIGURES.get(r.get("figure"))
+        if side:
+            runs.setdefault(int(r["count"]), {}).setdefault(side, []).append(r)
+    if not runs:
+        table.failed("Many windows", where, status, "—")
         return
     if status != "ok":
         table.notes.append(f"Many-window runs: {status}; the rows use the runs that finished.")
-    for count in counts:
-        real = [r for r in lines if r.get("figure") == "many_windows" and r["count"] == count]
-        bare = [r for r in lines
-                if r.get("figure") == "many_windows_bare" and r["count"] == count]
-        if not bare:
-            table.failed(f"{count} windows", where, "no baseline runs", "—")
+    per_window = {}
+    for count in sorted(runs):
+        sides = runs[count]
+        if not all(sides.get(s) for s in ("program", "per_turn", "at_once")):
+            table.failed(f"{count} windows", where, "a side has no runs", "—")
             continue
-        many_rows(table, where, count, real, bare)
+        per_window[count] = many_rows(table, where, count, sides)
+    if 100 in per_window and 1000 in per_window:
+        growth = per_window[1000] / per_window[100]
+        table.row("Opening cost per window: growth from 100 to 1000 windows", where,
+                  f"{per_window[100]:.2f} → {per_window[1000]:.2f} ms", "—",
+                  f"{growth:.2f}×", "≤ 1.1×", verdict(growth, 1.1))
 
 
-def many_rows(table, where, count, real, bare):
+def field(rs, key, scale=1.0):
+    return [r[key] * scale for r in rs]
+
+
+def many_rows(table, where, count, sides):
+    """The rows for one window count; gives the program's median opening cost per window."""
+    program, per_turn, at_once = sides["program"], sides["per_turn"], sides["at_once"]
+    bare = per_turn + at_once
+    last = count == 1000
+    each = lambda rs: field(rs, "open_ms", 1.0 / count)
+    cost = each(program)
+    r_turn = med(cost) / med(each(per_turn))
+    r_once = med(cost) / med(each(at_once))
+    table.row(f"Opening {count} at once (menu commands; until all painted, focus in their "
+              "lists): cost per window, vs bare built one per event-loop turn / all in one go",
+              where, spread(cost, "{:.2f} ms"),
+              f"{spread(each(per_turn), '{:.2f} ms')} / {spread(each(at_once), '{:.2f} ms')}",
+              f"{r_turn:.2f}× / {r_once:.2f}× (of medians)",
+              "≤ 1.2× all in one go" if last else "—",
+              verdict(r_once, 1.2) if last else "for information")
+    stall = field(program, "opening_latency_max_ms")
+    table.row(f"Longest GUI stall while {count} menu commands arrive at once (frame input "
+              "latency max; median of runs), vs the bare sides", where,
+              spread(stall, "{:.1f} ms"),
+              f"{spread(field(per_turn, 'opening_latency_max_ms'), '{:.1f} ms')} / "
+              f"{spread(field(at_once, 'opening_latency_max_ms'), '{:.1f} ms')}", "—",
+              "< 16 ms" if last else "—",
+              (verdict(med(stall), 16, below=True) if last else "for information") +
+              f" (worst run {max(stall):.1f} ms)")
     if count == 200:
-        per_real = [r["bytes_per_window"] / 1024 for r in real]
-        per_bare = [r["bytes_per_window"] / 1024 for r in bare]
-        ratio = med(per_real) / med(per_bare)
-        table.row(f"{count} windows open, one thread each: memory per window (RSS delta / "
-                  f"{count})", where, spread(per_real, "{:.0f} KiB"),
-                  spread(per_bare, "{:.0f} KiB"), f"{ratio:.2f}× (of medians)", "≤ 1.2×",
-                  verdict(ratio, 1.2))
-        p99_real = [r["idle_latency_p99_ms"] for r in real]
-        p99_bare = [r["idle_latency_p99_ms"] for r in bare]
-        worst = max(p99_real)
+        ratio_row(table, f"{count} windows open, one thread each: memory per window (RSS delta "
+                  f"/ {count}), vs bare one per turn", where,
+                  field(program, "bytes_per_window", 1 / 1024),
+                  field(per_turn, "bytes_per_window", 1 / 1024), "{:.0f} KiB", "≤ 1.2×", 1.2)
+        p99 = field(program, "idle_latency_p99_ms")
         table.row(f"Frame input latency p99 (key press posted → delivered) with {count} open",
-                  where, spread(p99_real, "{:.2f} ms"), spread(p99_bare, "{:.2f} ms"), "—",
-                  "< 16 ms", verdict(worst, 16, below=True) + f" (worst run {worst:.2f} ms)")
-    burst_real = [r["opening_latency_p99_ms"] for r in real]
-    burst_bare = [r["opening_latency_p99_ms"] for r in bare]
-    worst = max(burst_real)
-    table.row(f"Frame input latency p99 while {count} windows open at once", where,
-              spread(burst_real, "{:.1f} ms"), spread(burst_bare, "{:.1f} ms"), "—", "< 16 ms",
-              verdict(med(burst_real), 16, below=True) + f" (worst run {worst:.1f} ms)")
-    opened = [r["open_ms"] for r in real]
-    open_bare = [r["open_ms"] for r in bare]
-    ratio = med(opened) / med(open_bare)
-    table.row(f"Opening {count} at once vs bare widgets built one per event-loop turn", where,
-              spread(opened, "{:.0f} ms"), spread(open_bare, "{:.0f} ms"),
-              f"{ratio:.2f}× (of medians)", "≤ 1.2×", verdict(ratio, 1.2))
-    close = [r["close_ms"] for r in real]
-    close_bare = [r["close_ms"] for r in bare]
-    ratio = med(close) / med(close_bare)
-    table.row(f"Closing the frame with {count} open (to Main's return) vs the same bare windows",
-              where, spread(close, "{:.0f} ms"), spread(close_bare, "{:.0f} ms"),
-              f"{ratio:.2f}× (of medians)", "≤ 1.5×", verdict(ratio, 1.5))
+                  where, spread(p99, "{:.2f} ms"),
+                  spread(field(bare, "idle_latency_p99_ms"), "{:.2f} ms"), "—", "< 16 ms",
+                  verdict(max(p99), 16, below=True) + f" (worst run {max(p99):.2f} ms)")
+    if count in (200, 500):
+        ratio_row(table, f"File > Exit with {count} open, to the end of the process, vs the same "
+                  "bare windows closed newest first, then File > Exit", where,
+                  field(program, "exit_ms"), field(bare, "exit_ms"), "{:.0f} ms", "≤ 1.5×",
+                  1.5)
+    return med(cost)
 
 
 def settings(results, table):

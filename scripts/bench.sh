@@ -11,7 +11,8 @@ results=$build/bench-results
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCH=ON \
     -DQUORVANE_BUILD_TESTS=OFF >/dev/null || exit 1
 cmake --build "$build" -j"$(nproc)" \
-    --target quorvane bench_launch_painted bench_baseline_frame bench_inprocess bench_settings ||
+    --target quorvane bench_launch_painted bench_baseline_frame bench_inprocess bench_settings \
+    bench_slow_fsync ||
     exit 1
 
 rm -rf "$results"
@@ -46,17 +47,22 @@ stage() {
 }
 
 many_runs() {
-    local count runs i rc=0
-    for count in 200 500; do
-        runs=${QV_MANY_RUNS:-10}
-        [ "$count" = 500 ] && runs=${QV_MANY_RUNS_500:-5}
-        # One warm-up of each, then alternating runs, each in a process of its own.
-        QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" || rc=$?
-        QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" bare || rc=$?
+    local count runs i side rc=0
+    for count in 100 200 500 1000; do
+        runs=${QV_MANY_RUNS:-5}
+        [ "$count" -ge 500 ] && runs=${QV_MANY_RUNS_LARGE:-3}
+        # One warm-up of each side at first, then the sides in turn, each run a process of its
+        # own.
+        [ "$count" = 100 ] && for side in "" bare bare-all; do
+            # shellcheck disable=SC2086 # no side is the program
+            QV_BENCH_OUT=/dev/null "$build/bench/bench_inprocess" many "$count" $side || rc=$?
+        done
         for i in $(seq "$runs"); do
-            QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" || rc=$?
-            QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" bare ||
-                rc=$?
+            for side in "" bare bare-all; do
+                # shellcheck disable=SC2086
+                QV_BENCH_OUT=$results/many.json "$build/bench/bench_inprocess" many "$count" \
+                    $side || rc=$?
+            done
         done
     done
     return $rc

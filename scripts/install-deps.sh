@@ -4,7 +4,7 @@
 # build: the program; tour: the visual tour on a private display; test: every test suite;
 # package: the release build, the Debian package and its checks; source: the source package
 # built and tested by dpkg-buildpackage (its Build-Depends are the build and test groups), and
-# lintian; bench: the benchmarks;
+# lintian; bench: the benchmarks and perf;
 # fresh: what scripts/fresh-check.sh needs; windows: the Windows program, cross-built with
 # mingw-w64 on a Qt built from Debian's source (with build's host Qt tools), tested under Wine.
 # As root it runs apt-get; otherwise it prints the command to run.
@@ -19,7 +19,7 @@ test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev deskt
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
 source_pkgs=(debhelper dpkg-dev lintian git xz-utils)
 fresh_pkgs=(debootstrap git)
-bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3)
+bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3 linux-perf)
 windows_pkgs=("${tour_pkgs[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build
               dpkg-dev xz-utils zip wine wine64 xclip)
 
