@@ -18,8 +18,20 @@ void Desktop::addOwned(WindowHost* host) {
 }
 
 void Desktop::removeOwned(WindowHost* host) {
-    if (owned_.removeAll(host) > 0)
-        changed();
+    // Searched from the newest: windows mostly go newest first.
+    for (qsizetype i = owned_.size() - 1; i >= 0; --i)
+        if (owned_[i] == host) {
+            owned_.remove(i);
+            changed();
+            return;
+        }
+}
+
+WindowHost* Desktop::newestUnblocked() const {
+    for (auto it = owned_.crbegin(); it != owned_.crend(); ++it)
+        if (*it && !(*it)->core().blocked)
+            return *it;
+    return nullptr;
 }
 
 void Desktop::changed() {

@@ -27,6 +27,10 @@ public:
     void removeOwned(WindowHost* host);
     // Open owned windows, the most recently opened first.
     QList<WindowHost*> ownedNewestFirst() const;
+    int ownedCount() const { return static_cast<int>(owned_.size()); }
+    // The most recently opened window that no box of its own holds; null when there is none.
+    // Looks no further back than it must, as the frame's closing asks once per window.
+    WindowHost* newestUnblocked() const;
 
     QWidget* lastFocus() const { return lastFocus_; }
     void noteFocus(QWidget* widget);

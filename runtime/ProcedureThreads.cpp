@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -21,22 +22,33 @@ namespace {
 thread_local int threadNumber = 0;
 
 std::mutex registryMutex;
-std::set<int> usedNumbers;
+// Every number from 2 below nextNumber is in use unless it is in freeNumbers.
+int nextNumber = 2;
+std::set<int> freeNumbers;
 std::vector<detail::NativeThread> finishedThreads; // returned, not joined yet
 std::atomic<int> running{0};
 ThreadHooks hooks;
 
+// Without a walk over the numbers in use, which would make every start cost more than the last.
 int takeLowestFreeNumber() {
-    int n = 2;
-    for (int used : usedNumbers) {
-        if (used < n)
-            continue;
-        if (used != n)
-            break;
-        ++n;
-    }
-    usedNumbers.insert(n);
+    if (freeNumbers.empty())
+        return nextNumber++;
+    const int n = *freeNumbers.begin();
+    freeNumbers.erase(freeNumbers.begin());
     return n;
+}
+
+void releaseNumber(int n) {
+    if (n == nextNumber - 1) {
+        --nextNumber;
+        // Free numbers just below it are no longer taken from the set.
+        while (!freeNumbers.empty() && *freeNumbers.rbegin() == nextNumber - 1) {
+            freeNumbers.erase(std::prev(freeNumbers.end()));
+            --nextNumber;
+        }
+        return;
+    }
+    freeNumbers.insert(n);
 }
 
 void joinFinished() {
@@ -97,7 +109,7 @@ void threadMain(void* argument) {
         hooks.ending();
     {
         std::lock_guard lock(registryMutex);
-        usedNumbers.erase(threadNumber);
+        releaseNumber(threadNumber);
         finishedThreads.push_back(self);
     }
     running.fetch_sub(1);
@@ -130,7 +142,7 @@ bool startProcedure(void (*procedure)(), std::size_t stackBytes) {
     if (!detail::startNativeThread(&threadMain, start, stackBytes, start->thread)) {
         running.fetch_sub(1);
         std::lock_guard lock(registryMutex);
-        usedNumbers.erase(start->number);
+        releaseNumber(start->number);
         delete start;
         return false;
     }

@@ -85,20 +85,15 @@ bool WindowHost::closeOwnedWindows() {
     QEventLoop changes; // woken by every window opened or gone, box, and thread ended
     const FrameClosing closing(changes);
     for (;;) {
-        const QList<WindowHost*> open = desktop.ownedNewestFirst();
         // A procedure started just before the close may not have opened its window yet, and
         // one whose window has gone may still be saving: the frame waits for every one.
+        const int open = desktop.ownedCount();
         const int running = runningProcedures();
-        if (open.isEmpty() && running == 0)
+        if (open == 0 && running == 0)
             return true;
-        WindowHost* target = nullptr;
-        for (WindowHost* host : open)
-            if (!host->core().blocked) {
-                target = host;
-                break;
-            }
+        WindowHost* target = desktop.newestUnblocked();
         if (!target) {
-            if (running <= open.size()) {
+            if (running <= open) {
                 QApplication::beep(); // every window left waits for its box
                 return false;
             }
