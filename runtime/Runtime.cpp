@@ -11,6 +11,7 @@
 #include "runtime/LogoffWarning.h"
 #include "runtime/MessageBox.h"
 #include "runtime/ProcedureThreads.h"
+#include "runtime/QuietStart.h"
 #include "runtime/WindowHost.h"
 
 #include <QAccessible>
@@ -66,19 +67,23 @@ std::string displayProblem(const QByteArray& choice) {
 }
 
 // For a failure that only Qt itself finds while it starts: say so in one line and end, with
-// the exit code of a program whose window system could not start.
+// the exit code of a program whose window system could not start. The first thing Qt said
+// before giving up names the cause best ("Could not find the Qt platform plugin ..."); its
+// final message only says that no platform could start.
 QtMessageHandler previousHandler = nullptr;
+QString firstStartMessage;
 void startupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
+        if (firstStartMessage.isEmpty() && type != QtDebugMsg && type != QtInfoMsg)
+            firstStartMessage = message.section(QLatin1Char('\n'), 0, 0);
         if (previousHandler)
             previousHandler(type, context, message);
         return;
     }
-    const QString line = QStringLiteral("quorvane: the window system could not start: ") +
-                         message.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
-    std::fputs(line.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    std::_Exit(0);
+    const QString why =
+        firstStartMessage.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : firstStartMessage;
+    detail::failStart(
+        ("quorvane: the window system could not start: " + why).toLocal8Bit().toStdString());
 }
 
 // Qt (and Xlib under it) reports a broken X connection in this warning and then calls exit(),
@@ -179,7 +184,9 @@ bool initialize(const char* programPath, std::string& why) {
     if (!choice.isEmpty())
         qtArgc = 3;
     previousHandler = qInstallMessageHandler(&startupMessage);
+    detail::holdStderr();
     application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    detail::releaseStderr();
     qInstallMessageHandler(&runningMessage);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));

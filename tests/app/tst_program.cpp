@@ -204,29 +204,56 @@ private slots:
     }
 
     void windowSystemMissing_data() {
-        QTest::addColumn<QString>("display"); // "" = none set
+        QTest::addColumn<QString>("display");  // "" = none set
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, "" = none set
+        QTest::addColumn<QString>("wayland");  // WAYLAND_DISPLAY, "" = none set
         QTest::addColumn<QString>("why");
         QTest::newRow("no display") << ""
+                                    << ""
+                                    << ""
                                     << "DISPLAY is not set";
         QTest::newRow("no local server") << ":31999"
+                                         << ""
+                                         << ""
                                          << "cannot open display \":31999\"";
         QTest::newRow("no TCP server") << "127.0.0.1:31999"
+                                       << ""
+                                       << ""
                                        << "cannot open display";
         QTest::newRow("unix socket") << "unix:31999"
+                                     << ""
+                                     << ""
                                      << "cannot open display";
+        // Qt finds these itself, after the libraries under it have had their say.
+        QTest::newRow("no Wayland server") << ""
+                                           << ""
+                                           << "quorvane-no-such-display"
+                                           << "wl_display";
+        QTest::newRow("unknown platform") << ""
+                                          << "bogus"
+                                          << ""
+                                          << "\"bogus\"";
     }
     void windowSystemMissing() {
         // The real program: it starts nothing, says why in one line and exits with 0, whatever
         // arguments it is given.
         QFETCH(QString, display);
+        QFETCH(QString, platform);
+        QFETCH(QString, wayland);
         QFETCH(QString, why);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("WAYLAND_DISPLAY");
         env.remove("DISPLAY");
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("QT_LOGGING_RULES"); // all that Qt would say
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
+        if (!platform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", platform);
+        if (!wayland.isEmpty())
+            env.insert("WAYLAND_DISPLAY", wayland);
         program.setProcessEnvironment(env);
         // After "--" even a help option is an ordinary argument.
         program.start(QUORVANE_BINARY, {"--unknown", "-platform", "offscreen", "--", "-h"});
@@ -235,7 +262,7 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         const QStringList lines =
             QString::fromLocal8Bit(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.size() == 1, qPrintable(lines.join('\n')));
         QVERIFY2(lines[0].startsWith("quorvane: ") && lines[0].contains(why), qPrintable(lines[0]));
         QVERIFY(!QFileInfo::exists(harness::settingsPath()));
     }
