@@ -1,13 +1,22 @@
 #include "runtime/LogoffWarning.h"
 
+#include "runtime/Desktop.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace rt {
 
+namespace {
+QPointer<QMessageBox> shown;
+} // namespace
+
 void warnLogoffRefused(QWidget* askedWindow) {
+    if (Desktop::instance().closing() || shown)
+        return;
     if (askedWindow && askedWindow->isVisible() && askedWindow->isEnabled()) {
         askedWindow->raise();
         askedWindow->activateWindow();
@@ -23,7 +32,13 @@ void warnLogoffRefused(QWidget* askedWindow) {
     // the modality because QMessageBox::setWindowModality resets the window flags.
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    shown = &box;
     box.exec();
+}
+
+void closeLogoffWarning() {
+    if (shown)
+        shown->done(0);
 }
 
 } // namespace rt

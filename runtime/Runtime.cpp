@@ -139,6 +139,7 @@ void closeEverything() {
         return;
     desktop.setClosing();
     MessageBox::closeAll();
+    closeLogoffWarning();
     // The frame closes its windows newest first, as on E&xit; without a frame they just go.
     if (WindowHost* frame = desktop.frame()) {
         frame->report(Event::CloseWindow);

@@ -20,8 +20,9 @@ set_target_properties(quorvane_logoff_client PROPERTIES
 
 quorvane_add_qtest(tst_logoffguard SOURCES tst_logoffguard.cpp PLATFORM xcb TIMEOUT 120)
 set_target_properties(tst_logoffguard PROPERTIES AUTOMOC ON)
-add_dependencies(tst_logoffguard quorvane_xsmp_manager quorvane_logoff_client)
+add_dependencies(tst_logoffguard quorvane_xsmp_manager quorvane_logoff_client quorvane)
 target_compile_definitions(tst_logoffguard PRIVATE
     XSMP_MANAGER="$<TARGET_FILE:quorvane_xsmp_manager>"
     LOGOFF_CLIENT="$<TARGET_FILE:quorvane_logoff_client>"
+    QUORVANE_BINARY="$<TARGET_FILE:quorvane>"
     WITH_XVFB="${PROJECT_SOURCE_DIR}/tests/with-xvfb.sh")

@@ -1,12 +1,14 @@
 // Drives the log-off guard through a real XSMP session: a small session manager process asks
 // a real Qt client (on a private Xvfb) to shut down, and we watch both sides.
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -90,6 +92,7 @@ class TestLogoffGuard : public QObject {
 private slots:
     void refusesLogoff_data();
     void refusesLogoff();
+    void signalWhileWarningUp();
 };
 
 void TestLogoffGuard::refusesLogoff_data() {
@@ -192,6 +195,48 @@ void TestLogoffGuard::refusesLogoff() {
     QCOMPARE(seen["text"].toString(),
              "Application still active.\n\nQuit the application before quitting Windows.");
     QCOMPARE(seen["frameRaised"].toBool(), askedWindow);
+}
+
+// The real program, asked to log off: while its warning waits for an answer, SIGTERM closes it
+// as File > Exit does, saving the frame's placement.
+void TestLogoffGuard::signalWhileWarningUp() {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ICEAUTHORITY", home.filePath("ICEauthority"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.remove("SESSION_MANAGER");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+
+    auto manager = std::make_unique<Child>("session manager");
+    manager->process().setProcessEnvironment(env);
+    manager->process().start(XSMP_MANAGER, {});
+    const QString ids = manager->take("listening ").value_or(QString());
+    QVERIFY2(!ids.isEmpty(), qPrintable(manager->dump()));
+
+    auto client = std::make_unique<Child>("quorvane");
+    env.insert("SESSION_MANAGER", ids);
+    client->process().setProcessEnvironment(env);
+    // exec keeps the shell's process id: the program's own, to be signalled.
+    client->process().start(WITH_XVFB,
+                            {"--", "sh", "-c", "echo pid $$; exec \"$0\"", QUORVANE_BINARY});
+    const QString pid = client->take("pid ").value_or(QString());
+    QVERIFY2(!pid.isEmpty(), TRACE);
+    QVERIFY2(manager->take("registered ", client.get()), TRACE);
+    QVERIFY2(manager->take("save-yourself-done ", client.get()) == "success=1", TRACE);
+
+    manager->send("save both shutdown any");
+    QVERIFY2(manager->take("sent interact", client.get()), TRACE);
+    QTest::qWait(300); // the warning is up and waits in its own loop
+    QCOMPARE(::kill(pid.toInt(), SIGTERM), 0);
+    QVERIFY2(client->process().waitForFinished(kWait), TRACE);
+    QCOMPARE(client->process().exitCode(), 0);
+    QVERIFY2(manager->take("interact-done ") == "cancel-shutdown=1", TRACE);
+    QFile settings(home.filePath("config/quorvane/Quorvane.INI"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("[Main]\nMaximize=No\n"));
+    manager->send("quit");
+    QVERIFY(manager->process().waitForFinished(kWait));
 }
 
 QTEST_GUILESS_MAIN(TestLogoffGuard)
