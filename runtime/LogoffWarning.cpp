@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace rt {
@@ -27,6 +28,8 @@ void warnLogoffRefused(QWidget* askedWindow) {
                                    "quitting Windows."),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK")); // the program's, not Qt's
+
     // Qt has no system modality: application-modal and kept above other windows is the
     // nearest to a box that holds up the log-off until it is answered. The flag comes after
     // the modality because QMessageBox::setWindowModality resets the window flags.

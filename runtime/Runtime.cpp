@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +122,17 @@ QAccessibleInterface* accessibleOwnedWindow(const QString& className, QObject* o
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
 }
 
+// Qt's own dialogs (Print Setup) speak the user's language, as the system's dialogs do; the
+// program's texts are its own and never translated. The windows keep their left-to-right
+// layout whatever language Qt's texts are in (a right-to-left one would mirror them).
+void loadQtTranslations() {
+    auto* qt = new QTranslator(application.get());
+    if (qt->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 } // namespace
 
 namespace detail {
@@ -195,6 +209,7 @@ bool initialize(const char* programPath, std::string& why) {
     // theme icon's picture, built in so that a build that is not installed has it too.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quorvane.Quorvane.svg")));
     QAccessible::installFactory(&accessibleOwnedWindow);
+    loadQtTranslations();
     context = new QObject(application.get());
     detail::openGuiTasks(context);
     detail::markGuiThread();

@@ -11,7 +11,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-            libqt6svg6 fonts-dejavu-core fonts-liberation)
+            libqt6svg6 qt6-translations-l10n fonts-dejavu-core fonts-liberation)
 tour_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3)
 test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev desktop-file-utils
            appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm

@@ -89,6 +89,22 @@ class Windows(Scenario):
         self.exit_program(program, frame)
 
     @keeps_evidence
+    def test_20_qt_dialogs_speak_the_users_language(self):
+        # Print Setup is Qt's dialog and follows the locale; the program's own texts do not.
+        german = {"LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""}
+        program, frame = self.start(env=german)
+        xdesk.activate(frame)
+        xdesk.key("alt+f", "r")
+        dialog = wait_for("the printer setup dialog",
+                          lambda: next((w for w in program.windows() if w.id != frame.id), None))
+        self.assertEqual(dialog.title, "Drucken")
+        self.assertEqual(frame.title, "Orvella Demo APP")
+        xdesk.activate(dialog)
+        xdesk.key("Escape")
+        program.gone(dialog)
+        self.exit_program(program, frame)
+
+    @keeps_evidence
     def test_18_activating_a_blocked_window_brings_its_box_forward(self):
         program, frame = self.start()
         call = self.open_window(program, frame, CALL)
