@@ -13,6 +13,7 @@ namespace rt::detail {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+bool watching = false;
 
 void onSignal(int) {
     // Only async-signal-safe work here.
@@ -24,17 +25,9 @@ void onSignal(int) {
 
 } // namespace
 
-void closeOnSignals(void (*close)()) {
+void catchCloseSignals() {
     if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier =
-        new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [close] {
-        char bytes[64];
-        while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
-        }
-        close();
-    });
     struct sigaction action {};
     action.sa_handler = &onSignal;
     sigemptyset(&action.sa_mask);
@@ -48,6 +41,22 @@ void closeOnSignals(void (*close)()) {
             continue;
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+void closeOnSignals(void (*close)()) {
+    catchCloseSignals();
+    if (pipeEnds[0] < 0 || watching)
+        return;
+    watching = true;
+    // A signal caught before is still in the pipe: it closes the program as soon as it runs.
+    auto* notifier =
+        new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [close] {
+        char bytes[64];
+        while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+        }
+        close();
+    });
 }
 
 } // namespace rt::detail

@@ -6,8 +6,10 @@
 
 namespace rt::detail {
 
-// Installs the handlers for SIGTERM, and for SIGHUP and SIGINT unless they were ignored at start;
-// `close` runs on the GUI thread.
+// Installs the handlers for SIGTERM, and for SIGHUP and SIGINT unless they were ignored at start.
+// From here on a signal is kept until closeOnSignals, however early it comes.
+void catchCloseSignals();
+// Installs them if not done yet, and runs `close` on the GUI thread for every signal caught.
 void closeOnSignals(void (*close)());
 
 } // namespace rt::detail

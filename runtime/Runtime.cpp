@@ -183,6 +183,9 @@ void runLoop(QEventLoop& loop) {
 bool initialize(const char* programPath, std::string& why) {
     if (application)
         return true;
+#ifndef _WIN32
+    detail::catchCloseSignals(); // a signal while the window system starts closes it then
+#endif
     const QByteArray choice = platformChoice();
     why = displayProblem(choice);
     if (!why.empty())

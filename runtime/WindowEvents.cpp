@@ -56,8 +56,13 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
         if (awaitingPlace_ && event->spontaneous())
             placedByManager();
+        else if (event->spontaneous())
+            noteMove();
         if (shown_ && def_.immediateEvents)
             report(Event::Moved);
+        break;
+    case QEvent::Paint:
+        onScreen_ = true;
         break;
     case QEvent::Resize:
         if (shown_ && def_.immediateEvents)

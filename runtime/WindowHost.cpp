@@ -30,6 +30,8 @@ void WindowHost::build() {
     top_->setWindowTitle(uiText(def_.caption));
     top_->installEventFilter(this);
     core_->hasWidget = true;
+    // Nothing given yet: the definition's default place, or the window manager's.
+    given_ = GivenPlace{NoValue, NoValue, top_->pos()};
     connect(top_, &QObject::destroyed, this, [core = core_] { core->hasWidget = false; });
     if (def_.x != NoValue || def_.y != NoValue)
         setPosition(def_.x, def_.y);

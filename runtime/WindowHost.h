@@ -125,6 +125,7 @@ private:
     void buildStatusBar(QMainWindow* frame);
     void placeDefault();
     bool managerPlaces() const;
+    bool managerYetToPlace() const;
     void placedByManager();
     QSize clientPixels() const;
     bool closeOwnedWindows();
@@ -144,8 +145,21 @@ private:
     bool shown_ = false;
     bool positioned_ = false; // a position was set before the first showing
     // A coordinate set while the other is left to the window manager, which chooses it only
-    // when it maps the window; applied then (in pixels).
-    std::optional<int> pendingX_, pendingY_;
+    // when it maps the window; applied then (in dialog units).
+    std::optional<std::int32_t> pendingX_, pendingY_;
+    // Until the window manager has placed the window, and until it is really moved after that,
+    // its place is the one the program gave it: the dialog units as given (NoValue for a
+    // coordinate left to the manager) are what a save writes, and `applied` is the outer
+    // top-left in pixels that was asked for them (within what the window system holds).
+    struct GivenPlace {
+        std::int32_t x = NoValue;
+        std::int32_t y = NoValue;
+        QPoint applied;
+    };
+    std::optional<GivenPlace> given_;
+    bool onScreen_ = false; // painted on the screen once: the window manager has placed it
+    void moveTo(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
+    void noteMove();
     bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet
     bool placeWhenRestored_ = false; // placed by it while minimised: taken up when restored
     bool programChange_ = false;     // the program changes a control: no events

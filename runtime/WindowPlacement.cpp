@@ -2,20 +2,36 @@
 
 #include "runtime/Desktop.h"
 
+#ifndef _WIN32
+#include "platform/WindowManager.h"
+#endif
+
 #include <QLayout>
 #include <QWidget>
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace rt {
 
 namespace {
 
+// More than any window manager's border and title bar.
+constexpr int XDecorationRoom = 256;
+
 // Qt's geometry is plain int arithmetic: a stored extreme (a hand-edited 2147483647, say) is
-// brought within what a widget can hold before it gets there.
+// brought within what a widget can hold before it gets there. X holds coordinates in 16 bits,
+// the client's corner as well as its frame's: beyond them a place wraps round to the other
+// side of the screen, so there it stays within them, with room for the decoration between the
+// two corners.
 int asCoordinate(int px) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::clamp(px, int{std::numeric_limits<std::int16_t>::min()},
+                          std::numeric_limits<std::int16_t>::max() - XDecorationRoom);
     return std::clamp(px, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 int asLength(int px) {
@@ -38,9 +54,11 @@ void WindowHost::placeDefault() {
     const QPoint outerTopLeft(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
     // On a pixel that a position in dialog units names, so that saving the place and restoring
     // it lands on the same pixel.
-    const QPoint onUnits(units_.toPixelsX(units_.toUnitsX(outerTopLeft.x())),
-                         units_.toPixelsY(units_.toUnitsY(outerTopLeft.y())));
+    const std::int32_t x = units_.toUnitsX(outerTopLeft.x());
+    const std::int32_t y = units_.toUnitsY(outerTopLeft.y());
+    const QPoint onUnits(asCoordinate(units_.toPixelsX(x)), asCoordinate(units_.toPixelsY(y)));
     top_->setGeometry(QRect(onUnits + QPoint(decoration.left(), decoration.top()), top_->size()));
+    given_ = GivenPlace{x, y, onUnits};
 }
 
 QMargins decorationOf(const QWidget* window) {
@@ -64,10 +82,20 @@ QSize WindowHost::clientPixels() const {
     return top_->size();
 }
 
+// A coordinate left to the window manager has no value until the manager has chosen it; one
+// that nothing chooses is where the window system put the window.
+bool WindowHost::managerYetToPlace() const {
+    return awaitingPlace_ || placeWhenRestored_ || (!shown_ && managerPlaces());
+}
+
 std::int32_t WindowHost::x() const {
+    if (given_ && (given_->x != NoValue || managerYetToPlace()))
+        return given_->x;
     return top_ ? units_.toUnitsX(top_->pos().x()) : 0;
 }
 std::int32_t WindowHost::y() const {
+    if (given_ && (given_->y != NoValue || managerYetToPlace()))
+        return given_->y;
     return top_ ? units_.toUnitsY(top_->pos().y()) : 0;
 }
 std::int32_t WindowHost::width() const {
@@ -78,10 +106,15 @@ std::int32_t WindowHost::height() const {
 }
 
 // Under X the frame without a place of its own is placed by the window manager when it is
-// mapped; only then is its default known, and it arrives as a move.
+// mapped; only then is its default known, and it arrives as a move. With no window manager
+// the window stays where the program put it.
 bool WindowHost::managerPlaces() const {
     return isFrame() && !positioned_ && def_.x == NoValue && def_.y == NoValue &&
-           QGuiApplication::platformName() == QLatin1String("xcb");
+           QGuiApplication::platformName() == QLatin1String("xcb")
+#ifndef _WIN32
+           && platform::windowManagerRunning()
+#endif
+        ;
 }
 
 // The window manager has mapped the window where it chose: the coordinate restored alone goes
@@ -96,11 +129,47 @@ void WindowHost::placedByManager() {
     awaitingPlace_ = false;
     placeWhenRestored_ = false;
     const QPoint now = top_->pos();
-    const QPoint onUnits(units_.toPixelsX(units_.toUnitsX(now.x())),
-                         units_.toPixelsY(units_.toUnitsY(now.y())));
-    top_->move(pendingX_.value_or(onUnits.x()), pendingY_.value_or(onUnits.y()));
+    given_.reset();
+    moveTo(pendingX_.value_or(units_.toUnitsX(now.x())),
+           pendingY_.value_or(units_.toUnitsY(now.y())));
     pendingX_.reset();
     pendingY_.reset();
+}
+
+// Applies a place in dialog units and keeps it as the given one.
+void WindowHost::moveTo(std::int32_t x, std::int32_t y) {
+    GivenPlace given = given_.value_or(GivenPlace{units_.toUnitsX(top_->pos().x()),
+                                                  units_.toUnitsY(top_->pos().y()), top_->pos()});
+    if (x != NoValue) {
+        given.x = x;
+        given.applied.setX(asCoordinate(units_.toPixelsX(x)));
+    }
+    if (y != NoValue) {
+        given.y = y;
+        given.applied.setY(asCoordinate(units_.toPixelsY(y)));
+    }
+    top_->move(given.applied);
+    given_ = given;
+}
+
+// A move that the window system reports: once the window is on the screen, framed by the
+// window manager, a place other than the one asked for is the window's own from now on. What
+// the manager does while it maps the window is its placing, not a move, and so is bringing a
+// window asked to stand wholly off the screen onto it (which no user could have dragged): the
+// place given stays what is saved.
+void WindowHost::noteMove() {
+    if (!given_ || awaitingPlace_ || placeWhenRestored_)
+        return;
+    const QPoint now = top_->pos();
+    if (now == given_->applied)
+        return;
+    const QRect desktop = top_->screen() ? top_->screen()->virtualGeometry() : QRect();
+    if (!desktop.intersects(QRect(given_->applied, top_->frameGeometry().size()))) {
+        given_->applied = now;
+        return;
+    }
+    if (onScreen_ && decorationOf(top_) != QMargins())
+        given_.reset();
 }
 
 void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
@@ -109,16 +178,18 @@ void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
     if (!shown_ && (x == NoValue || y == NoValue) && managerPlaces()) {
         // The other coordinate's default is not known yet: keep this one for then.
         if (x != NoValue)
-            pendingX_ = asCoordinate(units_.toPixelsX(x));
+            pendingX_ = x;
         if (y != NoValue)
-            pendingY_ = asCoordinate(units_.toPixelsY(y));
+            pendingY_ = y;
+        if (given_) {
+            given_->x = pendingX_.value_or(NoValue);
+            given_->y = pendingY_.value_or(NoValue);
+        }
         return;
     }
     pendingX_.reset();
     pendingY_.reset();
-    const QPoint now = top_->pos();
-    top_->move(x == NoValue ? now.x() : asCoordinate(units_.toPixelsX(x)),
-               y == NoValue ? now.y() : asCoordinate(units_.toPixelsY(y)));
+    moveTo(x, y);
     positioned_ = true;
 }
 

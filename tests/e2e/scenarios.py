@@ -11,8 +11,8 @@ screenshot and the program's output in WORKDIR.
 
 The scenarios live in test_settings.py, test_closing.py and test_windows.py; scenario.py holds what
 they share. Unittest arguments name them by module and class, as test_closing.Closing.test_3_...
-test_display_loss.py kills the display's X server, so it runs only when named, on a display of its
-own.
+test_display_loss.py kills the display's X server, and test_no_window_manager.py needs a display
+that no window manager manages, so each runs only when named, on a display of its own.
 """
 
 import os
@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario  # noqa: E402
 import test_closing  # noqa: E402
 import test_display_loss  # noqa: E402
+import test_no_window_manager  # noqa: E402
 import test_settings  # noqa: E402
 import test_windows  # noqa: E402
 import xdesk  # noqa: E402

@@ -186,3 +186,88 @@ class Settings(Scenario):
         if os.environ.get("QUORVANE_TEST_WM") == "openbox":
             self.assertEqual(back[1], y, "the frame's row once brought back")
         self.exit_program(program, frame)
+
+    @keeps_evidence
+    def test_21_closed_before_the_window_manager_placed_it(self):
+        # Until the window manager has placed a window, its place is the one the program gave
+        # it. The tabs window's default place, opened and closed at leisure:
+        config = os.path.join(self.dir, "leisure")
+        program, frame = self.start(config)
+        tabs = self.open_window(program, frame, TABS)
+        xdesk.activate(tabs)
+        xdesk.key("Escape")
+        program.gone(tabs)
+        self.exit_program(program, frame)
+        default = self.section("ChangeTabs", config)
+        placed = dict(self.section("Main", config))
+        # Chosen and closed in one burst: Alt+F4 reaches the new window, or the frame, before
+        # the window manager has framed the window.
+        for n in range(1, 4):
+            with self.subTest(round=n):
+                config = os.path.join(self.dir, f"burst-{n}")
+                program, frame = self.start(config)
+                xdesk.activate(frame)
+                xdesk.key("alt")
+                xdesk.burst("Return", "alt+F4")
+                # Alt+F4 closed the tabs window, or the frame and with it the program.
+                wait_for("the tabs window to save its place", lambda: not program.running() or
+                         inifiles.ini_value(inifiles.settings_path(config), "ChangeTabs",
+                                            "YPos") is not None)
+                program.signal(signal.SIGTERM)  # the frame may be closing already
+                self.assertEqual(program.exit_code(), 0)
+                self.assertEqual(self.section("ChangeTabs", config), default)
+        # The frame, closed by a signal at moments before and after the window manager placed
+        # it: no place at all, or the manager's, never the corner it had before. The moments
+        # count from when the program catches the signal.
+        stored = "[Main]\nMaximize=No\nMinimize=No\nXPos=20\n"
+        for delay in (0, 0.02, 0.04, 0.07):
+            for before in ("", stored):
+                with self.subTest(delay=delay, stored=bool(before)):
+                    config = os.path.join(self.dir, f"signal-{delay}-{bool(before)}")
+                    path = inifiles.settings_path(config)
+                    os.makedirs(os.path.dirname(path))
+                    with open(path, "w") as f:
+                        f.write(before)
+                    program, _ = self.start(config, frame=False)
+                    wait_for("the program to catch SIGTERM",
+                             lambda: program.catches(signal.SIGTERM), interval=0.001)
+                    time.sleep(delay)
+                    program.signal(signal.SIGTERM)
+                    self.assertEqual(program.exit_code(), 0)
+                    main = dict(self.section("Main", config))
+                    if before:
+                        self.assertEqual(main.get("XPos"), "20", f"{main}")
+                    else:
+                        self.assertIn(main.get("XPos"), (None, placed["XPos"]), f"{main}")
+                    self.assertIn(main.get("YPos"), (None, placed["YPos"]), f"{main}")
+
+    @keeps_evidence
+    def test_22_a_place_beyond_what_x_can_hold(self):
+        # 20000 dialog units are some 35000 pixels, more than X's 16-bit coordinates hold: the
+        # windows go as far right as X allows, where the window manager keeps them on the
+        # screen's right edge (wrapped round, they were on the left one), and the file keeps
+        # its value until the user moves the window.
+        path = inifiles.settings_path(self.config)
+        os.makedirs(os.path.dirname(path))
+        far = "Maximize=No\nMinimize=No\nXPos=20000\nYPos=30\n"
+        with open(path, "w") as f:
+            f.write(f"[Main]\n{far}[ChangeTabs]\n{far}")
+        program, frame = self.start()
+        tabs = self.open_window(program, frame, TABS)
+        screen_width = 1280
+        for win in (frame, tabs):
+            x, _, width, _ = xdesk.outer_geometry(win)
+            self.assertGreater(x, 0, f"{win} at x {x}")
+            self.assertGreaterEqual(x + width, screen_width - 5, f"{win} at x {x}")
+        xdesk.close_boxes([tabs])
+        program.gone(tabs)
+        self.exit_program(program, frame)
+        for name in ("Main", "ChangeTabs"):
+            self.assertEqual(dict(self.section(name))["XPos"], "20000", name)
+
+        program, frame = self.start()
+        xdesk.move(frame, 100, 120)
+        wait_for("the window manager to move the frame",
+                 lambda: xdesk.outer_geometry(frame)[0] < 1280)
+        self.exit_program(program, frame)
+        self.assertLess(int(dict(self.section("Main"))["XPos"]), 1000)

@@ -68,8 +68,15 @@ class Program:
 
     def ignores(self, signum):
         """Whether the kernel has the signal as ignored for the running program."""
+        return self._signal_mask("SigIgn", signum)
+
+    def catches(self, signum):
+        """Whether the running program has a handler of its own for the signal."""
+        return self._signal_mask("SigCgt", signum)
+
+    def _signal_mask(self, field, signum):
         with open(f"/proc/{self.pid}/status") as f:
-            mask = next(int(line.split()[1], 16) for line in f if line.startswith("SigIgn:"))
+            mask = next(int(line.split()[1], 16) for line in f if line.startswith(field + ":"))
         return bool(mask >> (signum - 1) & 1)
 
     def windows(self):

@@ -30,6 +30,21 @@ def managed_windows():
     return wins
 
 
+_XWININFO_CHILD = re.compile(r'^\s*(0x[0-9a-fA-F]+) "(.*)": .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s')
+
+
+def root_children():
+    """The root window's named children, oldest first, with no window manager to ask: each as
+    (Win with pid 0, (x, y, width, height))."""
+    found = []
+    for line in run("xwininfo", "-root", "-children", check=False).splitlines():
+        m = _XWININFO_CHILD.match(line)
+        if m:
+            width, height, x, y = (int(v) for v in m.groups()[2:])
+            found.append((Win(int(m.group(1), 16), 0, m.group(2)), (x, y, width, height)))
+    return found
+
+
 def exists(win):
     return any(w.id == win.id for w in managed_windows())
 

@@ -1,0 +1,100 @@
+#include "platform/WindowManager.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return xcb_window_t{XCB_WINDOW_NONE};
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+bool windowManagerRunning() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    // The screen that $DISPLAY names, which is the one Qt opened.
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (const char* name = std::getenv("DISPLAY");
+        !name || !xcb_parse_display(name, &host, &display, &screen))
+        screen = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, atom(c, "WM_S" + std::to_string(screen))), nullptr),
+        &std::free);
+    if (owner && owner->owner != XCB_WINDOW_NONE)
+        return true;
+    // A manager that takes no selection names its own check window, which names itself.
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t named = windowProperty(c, root, check);
+    return named != XCB_WINDOW_NONE && windowProperty(c, named, check) == named;
+}
+
+void offerMoveOnly(QWindow* window, bool systemMenu) {
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+    constexpr std::uint32_t HintFunctions = 1, HintDecorations = 2;
+    constexpr std::uint32_t FunctionMove = 4;
+    constexpr std::uint32_t DecorationBorder = 2, DecorationTitle = 8, DecorationMenu = 16;
+    const std::uint32_t hints[5] = {
+        HintFunctions | HintDecorations, FunctionMove,
+        DecorationBorder | DecorationTitle | (systemMenu ? DecorationMenu : 0), 0, 0};
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif,
+                        motif, 32, 5, hints);
+    xcb_flush(c);
+}
+
+void skipTaskbar(QWindow* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    // Qt keeps what _NET_WM_STATE holds when it adds its own states at the first showing.
+    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
+                        atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skip);
+    xcb_flush(c);
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the program tells, and asks, the X window manager beyond what Qt does: whether one runs,
+// which title-bar functions a window offers, and whether it has a taskbar entry of its own.
+// Each does nothing (or says "none") off X.
+
+class QWindow;
+
+namespace platform {
+
+// Whether a window manager runs on the program's X screen (it owns the screen's WM_Sn
+// selection, or names itself in _NET_SUPPORTING_WM_CHECK).
+bool windowManagerRunning();
+
+// The window can only be moved: not resized, maximised, minimised, made full screen or closed
+// by the window manager, whose title bar shows a system menu only when `systemMenu`.
+void offerMoveOnly(QWindow* window, bool systemMenu);
+
+// The window has no taskbar entry of its own. Before the window is first shown.
+void skipTaskbar(QWindow* window);
+
+} // namespace platform
