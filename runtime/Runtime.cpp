@@ -208,9 +208,12 @@ bool initialize(const char* programPath, std::string& why) {
     qInstallMessageHandler(&runningMessage);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
+#ifndef _WIN32
     // X11 window managers take the icon from each window (_NET_WM_ICON). It is the installed
-    // theme icon's picture, built in so that a build that is not installed has it too.
+    // theme icon's picture, built in so that a build that is not installed has it too. On
+    // Windows every window class has the executable's icon resource.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quorvane.Quorvane.svg")));
+#endif
     QAccessible::installFactory(&accessibleOwnedWindow);
     loadQtTranslations();
     context = new QObject(application.get());

@@ -21,7 +21,7 @@ source_pkgs=(debhelper dpkg-dev lintian git xz-utils)
 fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3 linux-perf)
 windows_pkgs=("${tour_pkgs[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build
-              dpkg-dev xz-utils zip wine wine64 xclip)
+              dpkg-dev xz-utils zip wine wine64 xclip librsvg2-bin icoutils)
 
 want=()
 [ $# -eq 0 ] && set -- build

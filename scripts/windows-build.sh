@@ -71,6 +71,9 @@ while [ ${#pending[@]} -gt 0 ]; do
     done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$dist"/*.dll "$dist"/*/*.dll "$dist/quorvane.exe"
+# Explorer and the taskbar show the executable's first icon group.
+wrestool -l "$dist/quorvane.exe" | grep -q -- "--type=14 --name='IDI_ICON1'" ||
+    { log "quorvane.exe carries no icon resource IDI_ICON1"; exit 1; }
 zip_file=$build/quorvane-windows-x86_64.zip
 rm -f "$zip_file"
 (cd "$build" && zip -qr "$zip_file" Quorvane)

@@ -140,3 +140,38 @@ def screenshot(path, win=None):
     run(*args, "-strip", path, timeout=30)
     os.remove(shot)
     return path
+
+
+def icon_pictures(win):
+    """The pictures of the window's _NET_WM_ICON, as {(width, height): [ARGB, ...]}."""
+    out = run("xprop", "-id", str(win.id), "-notype", "_NET_WM_ICON", "32c", "_NET_WM_ICON",
+              check=False)
+    numbers = [int(n) for n in re.findall(r"\d+", out.partition("=")[2])]
+    pictures = {}
+    while len(numbers) >= 2:
+        width, height = numbers[0], numbers[1]
+        data, numbers = numbers[2:2 + width * height], numbers[2 + width * height:]
+        if width and height and len(data) == width * height:
+            pictures[(width, height)] = data
+    return pictures
+
+
+def icon_difference(win, svg):
+    """How far the window's icon is from the SVG drawn at the same size: the mean difference of
+    a channel (0 to 255) over every picture, both laid on grey; None without an icon."""
+    pictures = icon_pictures(win)
+    if not pictures:
+        return None
+    total = count = 0
+    for (width, height), argb in pictures.items():
+        drawn = run("sh", "-c", 'rsvg-convert -w "$1" -h "$2" "$3" | convert png:- -depth 8 rgba:-',
+                    "_", str(width), str(height), svg, text=False)
+        for i, value in enumerate(argb):
+            alpha = (value >> 24) & 0xFF
+            r, g, b, a = drawn[4 * i:4 * i + 4]
+            for shown, wanted in (((value >> 16) & 0xFF, r), ((value >> 8) & 0xFF, g),
+                                  (value & 0xFF, b)):
+                total += abs((shown * alpha + 128 * (255 - alpha)) // 255 -
+                             (wanted * a + 128 * (255 - a)) // 255)
+                count += 1
+    return total / count

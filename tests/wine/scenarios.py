@@ -35,6 +35,7 @@ WORKDIR = None
 PREFIX = None
 
 WARNING_TITLE = "quorvane"  # the program file's name without its extension
+ICON_SVG = os.path.join(HERE, "..", "..", "packaging", "io.github.quorvane.Quorvane.svg")
 
 RUN_LIMIT = 180  # seconds any one Wine process may run
 START_LIMIT = 60  # seconds for the frame to appear (Wine's first start in a prefix is slow)
@@ -164,6 +165,11 @@ class Scenario(unittest.TestCase):
             win = self.open_window(program, frame, title)
             self.assertEqual(xdesk.transient_for(win), frame.id, f"the owner of {win}")
             opened.append(win)
+        # Each window shows the program's icon (the executable's resource), not Wine's default.
+        for win in [frame] + opened:
+            xdesk.wait_for(f"an icon on {win}", lambda: xdesk.icon_pictures(win))
+            self.assertLess(xdesk.icon_difference(win, ICON_SVG), 12,
+                            f"the icon of {win} against the program's SVG")
         self.exit_program(program, frame)
         for win in opened:
             self.assertFalse(xdesk.exists(win), f"{win} after the end")
