@@ -13,7 +13,10 @@ if [ "${1:-}" = --config ]; then
     config=$2
     shift 2
 fi
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-suite.XXXXXX") || exit 125
+# shellcheck source=tests/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+bus_pid=
+session_start quorvane-suite bus_pid
 mkdir -p "$tmp/home/.config" "$tmp/home/.cache" "$tmp/home/.local/share" "$tmp/home/.local/state"
 mkdir -m 700 "$tmp/runtime"
 export HOME=$tmp/home
@@ -26,19 +29,6 @@ if ! command -v dbus-daemon >/dev/null; then
     echo "private-session.sh: dbus-daemon missing (package dbus)" >&2
     exit 125
 fi
-bus_pid=
-cmd_pid=
-stop() {
-    local pid
-    for pid in $cmd_pid $bus_pid; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    rm -rf "$tmp"
-}
-trap stop EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
 # The session bus, its socket in the private runtime directory.
 dbus-daemon --session --address="unix:path=$XDG_RUNTIME_DIR/bus" --nofork \
     >/dev/null 2>"$tmp/bus.log" </dev/null &
@@ -55,10 +45,5 @@ if [ ! -S "$XDG_RUNTIME_DIR/bus" ]; then
 fi
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
 
-# In the background so that a signal to this script can stop it; stdin passed on explicitly.
-"$@" <&0 &
-cmd_pid=$!
-wait "$cmd_pid"
-rc=$?
-cmd_pid=
+session_run "$@"
 exit "$rc"
