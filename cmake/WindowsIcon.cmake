@@ -1,7 +1,7 @@
 # The Windows program's icon, made from the SVG at build time: PNGs of the sizes Explorer, the
 # taskbar and the title bars ask for (rsvg-convert), packed into an .ico (icotool), linked in as
-# the resource IDI_ICON1. Qt gives every window class that resource as its icon, so the frame,
-# the demonstration windows and the boxes all show it.
+# the resource IDI_ICON1, which Explorer and the taskbar show; the runtime gives it to every
+# window (runtime/ProgramIconWin32.cpp).
 function(quorvane_windows_icon target svg)
     find_program(QUORVANE_RSVG_CONVERT rsvg-convert)
     find_program(QUORVANE_ICOTOOL icotool)

@@ -11,6 +11,7 @@
 #include "runtime/LogoffWarning.h"
 #include "runtime/MessageBox.h"
 #include "runtime/ProcedureThreads.h"
+#include "runtime/ProgramIcon.h"
 #include "runtime/QuietStart.h"
 #include "runtime/WindowHost.h"
 
@@ -18,7 +19,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -208,12 +208,7 @@ bool initialize(const char* programPath, std::string& why) {
     qInstallMessageHandler(&runningMessage);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
-#ifndef _WIN32
-    // X11 window managers take the icon from each window (_NET_WM_ICON). It is the installed
-    // theme icon's picture, built in so that a build that is not installed has it too. On
-    // Windows every window class has the executable's icon resource.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.quorvane.Quorvane.svg")));
-#endif
+    QApplication::setWindowIcon(programIcon());
     QAccessible::installFactory(&accessibleOwnedWindow);
     loadQtTranslations();
     context = new QObject(application.get());

@@ -144,8 +144,9 @@ def screenshot(path, win=None):
 
 def icon_pictures(win):
     """The pictures of the window's _NET_WM_ICON, as {(width, height): [ARGB, ...]}."""
-    out = run("xprop", "-id", str(win.id), "-notype", "_NET_WM_ICON", "32c", "_NET_WM_ICON",
-              check=False)
+    # As numbers: without a format xprop draws the pictures in characters.
+    out = run("xprop", "-id", str(win.id), "-notype", "-f", "_NET_WM_ICON", "32c",
+              "_NET_WM_ICON", check=False)
     numbers = [int(n) for n in re.findall(r"\d+", out.partition("=")[2])]
     pictures = {}
     while len(numbers) >= 2:
