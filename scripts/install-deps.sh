@@ -17,7 +17,7 @@ test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev deskt
            appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm
            man-db weston xwayland qt6-wayland xclip)
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
-source_pkgs=(debhelper dpkg-dev lintian git xz-utils)
+source_pkgs=(build-essential debhelper dpkg-dev lintian git xz-utils)
 fresh_pkgs=(debootstrap git)
 bench_pkgs=(hyperfine time libbenchmark-dev libx11-dev libxdamage-dev python3 linux-perf)
 windows_pkgs=("${tour_pkgs[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build
