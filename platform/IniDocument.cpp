@@ -24,19 +24,36 @@ bool hasLineBreakOrNul(std::string_view s) {
                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// The form feeds, vertical tabs and ^Z that end a value: Windows reads a value back without
+// them, and so does this document, even though a reader keeps other blanks that we quote.
+std::size_t tailStart(std::string_view v) {
+    std::size_t end = v.size();
+    while (end > 0 && (v[end - 1] == '\f' || v[end - 1] == '\v' || v[end - 1] == '\x1A'))
+        --end;
+    return end;
+}
+
+// What a reader finds after the value is written.
+std::string_view readBack(std::string_view v) {
+    return v.substr(0, tailStart(v));
+}
+
 // A value that a reader would trim or unquote is written inside quotes, so it reads back as
-// given.
+// given; its tail of form feeds, vertical tabs and ^Z stays outside them, written as Windows
+// writes it, for the reader to drop.
 std::string encodeValue(std::string_view v) {
-    const bool quote =
-        !v.empty() && (isBlank(v.front()) || isBlank(v.back()) ||
-                       (v.size() >= 2 && isQuote(v.front()) && v.front() == v.back()));
+    const std::string_view body = readBack(v);
+    const bool quote = !body.empty() &&
+                       (isBlank(body.front()) || isBlank(body.back()) ||
+                        (body.size() >= 2 && isQuote(body.front()) && body.front() == body.back()));
     if (!quote)
         return std::string(v);
     std::string out;
     out.reserve(v.size() + 2);
     out += '"';
-    out += v;
+    out += body;
     out += '"';
+    out += v.substr(body.size());
     return out;
 }
 
@@ -195,7 +212,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
         if (i == npos || placed[i])
             continue;
         placed[i] = 1;
-        if (unquote(m.value) != *edits[i].value)
+        if (unquote(m.value) != readBack(*edits[i].value))
             patches.push_back(
                 {line.begin, line.end - line.begin, entryLine(m.name, *edits[i].value)});
     }

@@ -44,8 +44,9 @@ public:
     // Takes the file's bytes over without copying them.
     static IniDocument adopt(std::string&& bytes);
 
-    // True when the write can be stored so that it reads back as given: no line break or NUL
-    // anywhere, non-empty names, and a key that a reader would not take for something else
+    // True when the write can be stored so that it reads back as given (but for the form feeds,
+    // vertical tabs and ^Z that end a value, which a reader drops as Windows does): no line break
+    // or NUL anywhere, non-empty names, and a key that a reader would not take for something else
     // ('=' inside it, or a ';' or '[' in front).
     static bool representable(std::string_view section, std::string_view key,
                               std::optional<std::string_view> value);

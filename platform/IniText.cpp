@@ -84,11 +84,13 @@ LineMeaning classify(std::string_view line) {
         return meaning;
     if (line[first] == '[') {
         const std::size_t close = line.rfind(']');
-        if (close == std::string_view::npos || close < first)
-            return meaning; // no header without its bracket
-        meaning.kind = Kind::Header;
-        meaning.name = trim(line.substr(first + 1, close - first - 1));
-        return meaning;
+        // No header without its bracket; such a line with an '=' is an entry whose key begins
+        // with the bracket, as Windows reads it.
+        if (close != std::string_view::npos && close > first) {
+            meaning.kind = Kind::Header;
+            meaning.name = trim(line.substr(first + 1, close - first - 1));
+            return meaning;
+        }
     }
     const std::size_t eq = line.find('=', first);
     if (eq == std::string_view::npos)

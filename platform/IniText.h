@@ -2,7 +2,8 @@
 
 // How one line of an INI file reads, by the rules of the Windows profile functions: blanks are
 // tab, LF, VT, FF, CR, the DOS end-of-file mark (0x1A) and space; a header needs its closing
-// bracket; names match without regard to ASCII case. Pure helpers over bytes.
+// bracket ("[k=1" without one is the key "[k"); names match without regard to ASCII case. Pure
+// helpers over bytes.
 
 #include <cstddef>
 #include <cstdint>

@@ -75,8 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const IniDocument reread = IniDocument::parse(written);
     check(reread.serialize() == written, "the written bytes parse back whole");
-    check(edited.value(section, key) == value, "the edited document reads the write");
-    check(reread.value(section, key) == value, "the written bytes read the write");
+    // A reader drops the form feeds, vertical tabs and ^Z that end a value, as Windows does.
+    std::optional<std::string_view> readBack = value;
+    while (readBack && !readBack->empty() &&
+           std::string_view("\f\v\x1A").find(readBack->back()) != std::string_view::npos)
+        readBack->remove_suffix(1);
+    check(edited.value(section, key) == readBack, "the edited document reads the write");
+    check(reread.value(section, key) == readBack, "the written bytes read the write");
 
     const bool hadKey = original.value(section, key).has_value();
     const auto before = original.entries();

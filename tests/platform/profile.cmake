@@ -6,7 +6,7 @@ target_link_libraries(quorvane_profile_writer PRIVATE quorvane_platform)
 
 # The profile functions against real files, a suite per subject.
 foreach(subject read write windows files location)
-    quorvane_add_qtest(tst_profile${subject} SOURCES tst_profile${subject}.cpp ProfileFiles.h
+    quorvane_add_qtest(tst_profile${subject} SOURCES tst_profile${subject}.cpp ProfileFiles.h WindowsReadings.h
         LIBS quorvane_platform_internals)
     set_target_properties(tst_profile${subject} PROPERTIES AUTOMOC ON)
 endforeach()

@@ -2,6 +2,7 @@
 // as the real profile functions answer.
 
 #include "ProfileFiles.h"
+#include "WindowsReadings.h"
 
 using namespace platform;
 using namespace profiletest;
@@ -14,6 +15,8 @@ private slots:
     void readsAsWindows();
     void writesAsWindows_data();
     void writesAsWindows();
+    void valueTailsAsWindows_data();
+    void valueTailsAsWindows();
 };
 
 // What GetPrivateProfileStringA answers for these files, taken from the real functions (under
@@ -79,6 +82,12 @@ void ProfileWindowsTest::readsAsWindows_data() {
         << QByteArray("d") << 4 << QByteArray("abc");
     QTest::newRow("buffer of one") << QByteArray("[A]\nk=1\n") << QByteArray("A") << QByteArray("k")
                                    << QByteArray("d") << 1 << QByteArray("");
+
+    for (const WindowsReading& r : BracketReadings)
+        QTest::newRow(r.name) << QByteArray(r.contents.data(), qsizetype(r.contents.size()))
+                              << QByteArray(r.section) << QByteArray(r.key) << QByteArray("d")
+                              << full
+                              << QByteArray(r.expected.data(), qsizetype(r.expected.size()));
 
     // Defaults lose their trailing spaces, then one pair of enclosing quotes; nothing else.
     const struct {
@@ -164,6 +173,39 @@ void ProfileWindowsTest::writesAsWindows_data() {
 
 void ProfileWindowsTest::writesAsWindows() {
     checkWrite(*dir_);
+}
+
+// Form feeds, vertical tabs and ^Z that end a value stay in the file after it and are dropped
+// when it is read, as Windows reads it. Other blanks at an end are quoted, so that they
+// read back: there the file differs from the one Windows writes, which loses them.
+void ProfileWindowsTest::valueTailsAsWindows_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("readBack");
+
+    for (const WindowsWrite& w : TailWrites) {
+        const QByteArray value(w.value.data(), qsizetype(w.value.size()));
+        QTest::newRow(w.name) << value << "k=" + value
+                              << QByteArray(w.readBack.data(), qsizetype(w.readBack.size()));
+    }
+    QTest::newRow("a space before the tail is quoted")
+        << QByteArray("abc ") << QByteArray("k=\"abc \"\f") << QByteArray("abc ");
+}
+
+void ProfileWindowsTest::valueTailsAsWindows() {
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, readBack);
+
+    const std::string path = str(file());
+    writeRaw(file(), "[A]\nk=old\n[B]\nj=1\n");
+    QVERIFY(writeProfileString("A", "k", sv(value), path));
+    QCOMPARE(readRaw(file()), "[A]\n" + line + "\n[B]\nj=1\n");
+    QCOMPARE(QByteArray::fromStdString(readProfileString("A", "k", "<gone>", path)), readBack);
+    // Written again, it reads the same: the file is left alone.
+    const struct stat was = statOf(file());
+    QVERIFY(writeProfileString("A", "k", sv(value), path));
+    QCOMPARE(statOf(file()).st_ino, was.st_ino);
 }
 
 QTEST_APPLESS_MAIN(ProfileWindowsTest)

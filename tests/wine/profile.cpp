@@ -4,6 +4,8 @@
 //   quorvane-wine-profile save FILE TAG N   one of the two copies the last check starts
 #include "platform/ProfileFile.h"
 
+#include "../platform/WindowsReadings.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -172,6 +174,22 @@ void largeSection(const std::string& dir) {
           "the sections around the large one");
 }
 
+// The rows that the Linux suite holds as Windows' readings, asked of the system's functions.
+void windowsReadings(const std::string& dir) {
+    const std::string path = dir + "\\readings.ini";
+    for (const profiletest::WindowsReading& r : profiletest::BracketReadings) {
+        writeFile(path, std::string(r.contents));
+        const std::string got = platform::readProfileString(r.section, r.key, "d", path);
+        check(got == r.expected, std::string(r.name) + ": read " + got);
+    }
+    for (const profiletest::WindowsWrite& w : profiletest::TailWrites) {
+        DeleteFileA(path.c_str());
+        platform::writeProfileString("A", "k", w.value, path);
+        const std::string got = platform::readProfileString("A", "k", "<gone>", path);
+        check(got == w.readBack, std::string(w.name) + ": read back " + got);
+    }
+}
+
 // One copy's transactions, as a saver makes them: a read, a key of a shared section and a
 // section of its own each time.
 int save(const std::string& path, const std::string& tag, int count) {
@@ -243,6 +261,7 @@ int main(int argc, char** argv) {
     const std::string dir = folder();
     mergeTable(dir);
     sectionRead(dir);
+    windowsReadings(dir);
     largeSection(dir);
     twoCopies(dir);
     std::printf("%s\n", failures == 0 ? "all passed" : "failed");
