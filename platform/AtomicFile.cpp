@@ -2,6 +2,7 @@
 
 #include "platform/ProfilePaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -70,10 +71,25 @@ std::string randomSuffix() {
     return suffix;
 }
 
+// Without a journal (the lock is kept by someone else, whose note it holds) nothing is noted.
 bool note(int journal, std::string_view text) {
+    if (journal < 0)
+        return true;
     return ::ftruncate(journal, 0) == 0 &&
            (text.empty() ||
             ::pwrite(journal, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
+}
+
+// Whether `name` has the form of a temporary file that replaceFile() makes for `target`.
+bool isTemporaryOf(const std::string& target, std::string_view name) {
+    if (name.size() != target.size() + TempInfix.size() + TempRandomChars ||
+        !name.starts_with(target) || name.substr(target.size(), TempInfix.size()) != TempInfix)
+        return false;
+    const auto alphanumeric = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    const std::string_view random = name.substr(target.size() + TempInfix.size());
+    return std::all_of(random.begin(), random.end(), alphanumeric);
 }
 
 } // namespace
@@ -179,7 +195,9 @@ bool replaceFile(const std::string& target, std::string_view bytes, const FileOw
     }
     const Fd file(fd);
     if (fd < 0) {
+        const int error = errno;
         note(journal, {});
+        errno = error;
         return false;
     }
     // The user's file stays the user's when root writes it; others cannot give a file away.
@@ -187,8 +205,10 @@ bool replaceFile(const std::string& target, std::string_view bytes, const FileOw
         (void)!::fchown(fd, ownership.uid, ownership.gid);
     if (::fchmod(fd, ownership.mode) != 0 || !writeAll(fd, bytes) || (sync && ::fsync(fd) != 0) ||
         ::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno; // what the caller tells the user
         ::unlink(temp.c_str());
         note(journal, {});
+        errno = error;
         return false;
     }
     note(journal, {});
@@ -209,13 +229,51 @@ void syncFile(const std::string& target) {
     syncDirectory(directoryOf(target));
 }
 
-void removeStaleTemporary(int journal) {
+bool rewriteInPlace(const std::string& target, std::string_view bytes,
+                    std::optional<FileIdentity>& written, bool sync) {
+    written.reset();
+    const Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    // Room for what grows first, so that a full disk stops us before a byte of the file changes.
+    const auto size = static_cast<off_t>(bytes.size());
+    if (size > st.st_size && ::fallocate(fd.get(), 0, st.st_size, size - st.st_size) != 0 &&
+        errno != EOPNOTSUPP)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd.get(), size) != 0 || (sync && ::fsync(fd.get()) != 0))
+        return false;
+    if (::fstat(fd.get(), &st) == 0)
+        written = identityOf(st);
+    return true;
+}
+
+void removeStaleTemporary(int journal, const std::string& target) {
     char name[PATH_MAX + 2];
     const ssize_t n = ::pread(journal, name, sizeof name - 1, 0);
     if (n <= 1 || name[n - 1] != '\n')
         return;
     name[n - 1] = '\0';
-    ::unlink(name);
+    // Whatever the lock file says (someone may have written it), only a regular file of our own
+    // temporary pattern beside the target goes.
+    struct stat st {};
+    if (isTemporaryOf(target, std::string_view(name, static_cast<std::size_t>(n - 1))) &&
+        ::lstat(name, &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(name);
     note(journal, {});
 }
 

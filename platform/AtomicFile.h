@@ -5,7 +5,8 @@
 // "<target>.tmp-XXXXXX"), synced, renamed over the target and the directory synced, so a
 // reader or a crash sees the old file or the new one, never part of either. The name of the
 // temporary is noted in the lock file first, so that the next writer removes exactly what a
-// writer that died left behind, and nothing of the user's.
+// writer that died left behind, and nothing of the user's: a note that names anything but a
+// temporary of that pattern beside the file is not followed.
 
 #include <cstdint>
 #include <optional>
@@ -58,18 +59,27 @@ std::optional<std::string> followLinks(const std::string& path);
 bool userMayWrite(const std::string& path, const struct stat& st);
 
 // Replaces `target` (no symbolic link) by `bytes` with `ownership`. `journal` is the open lock
-// file that every writer of the target holds. On success `written` holds the new file's
-// identity (when it could be taken). On failure the old file is untouched. Without `sync` the
-// replacement is not waited for on disk: readers see it at once, and a crash may leave the old
-// file (or, where the file system does not order the rename after the data, an empty one).
+// file that every writer of the target holds, or -1 when another process keeps it (a temporary
+// of a writer killed then is left behind). On success `written` holds the new file's identity
+// (when it could be taken). On failure the old file is untouched and errno says why. Without
+// `sync` the replacement is not waited for on disk: readers see it at once, and a crash may
+// leave the old file (or, where the file system does not order the rename after the data, an
+// empty one).
 bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
                  int journal, std::optional<FileIdentity>& written, bool sync = true);
 
 // Waits until what `target` holds now, and its directory entry, are on disk.
 void syncFile(const std::string& target);
 
-// Removes the temporary file that a writer noted in `journal` and did not finish. Only safe
-// while holding the lock.
-void removeStaleTemporary(int journal);
+// Rewrites `target` in place, so that the file keeps its inode, and with it its other names, its
+// owner and its mode: for a file that a rename would take from them. Not atomic, so only under
+// the lock; flushed, and synced unless told otherwise. On failure errno says why (a full disk is
+// found before the file changes).
+bool rewriteInPlace(const std::string& target, std::string_view bytes,
+                    std::optional<FileIdentity>& written, bool sync = true);
+
+// Removes the temporary file of `target` that a writer noted in `journal` and did not finish;
+// a note that names anything else is only cleared. Only safe while holding the lock.
+void removeStaleTemporary(int journal, const std::string& target);
 
 } // namespace platform

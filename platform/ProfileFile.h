@@ -6,6 +6,7 @@
 // re-check, write a temporary file, sync, rename) so that a crash or a second running copy
 // never loses or truncates what the file holds.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,6 +18,15 @@
 #include <vector>
 
 namespace platform {
+
+// How long profile calls on this thread wait for another process that holds a file's lock
+// before they go on without it (about a second unless set). The GUI thread sets a
+// short one: it never stands still for another process.
+void setProfileLockPatience(std::chrono::milliseconds patience) noexcept;
+
+// The process is ending: every wait for a profile file's lock ends now, and later ones only try.
+// Safe in a signal handler.
+void abandonProfileLockWaits() noexcept;
 
 // Reads a profile buffer's worth of text: at most bufferSize - 1 characters come back.
 inline constexpr std::size_t ProfileBufferSize = 1024;

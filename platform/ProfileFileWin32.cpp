@@ -11,6 +11,10 @@
 // Windows directory.
 namespace platform {
 
+// Only the POSIX files have a lock of ours that another process may keep.
+void setProfileLockPatience(std::chrono::milliseconds) noexcept {}
+void abandonProfileLockWaits() noexcept {}
+
 std::string profileDirectory() {
     char dir[MAX_PATH] = {};
     const UINT n = GetWindowsDirectoryA(dir, MAX_PATH);

@@ -6,15 +6,19 @@
 #include "platform/IniDocument.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProfileLookup.h"
+#include "platform/ProfileNotice.h"
 #include "platform/ProfilePaths.h"
 #include "platform/ProfileStore.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace platform {
 
 namespace {
+
+thread_local std::chrono::milliseconds lockPatience = FullLockWait;
 
 // A default loses its trailing spaces and one pair of enclosing quotes, as Windows does.
 std::string_view asDefault(std::string_view text) {
@@ -52,11 +56,20 @@ struct ProfileTransaction::State {
     bool changed = false;
     bool sync = true;
     std::vector<Logged> log; // this transaction's writes, to re-apply over a changed file
+    bool refused = false;    // writes were turned down: the file could not be read
+    std::string why;         // what stopped the last load or store
 
     void takeLock() {
-        if (!lock || !lock->held())
-            lock.emplace(path + ".lock");
+        if (lock && (lock->held() || lock->busy()))
+            return;
+        lock.emplace(path + ".lock", lockPatience);
     }
+
+    // Another process keeps the lock: we go on without it, as the Windows profile functions
+    // always do. A reader sees a whole file either way (a replacement is a rename); a writer
+    // re-reads the file just before it replaces it, so only a write that the other process
+    // makes in those few moments can be lost.
+    bool withoutLock() const { return lock && lock->busy(); }
 
     // Loads the file as it is now: the snapshot kept from an earlier transaction when the file
     // has not changed since, else a read and a parse.
@@ -68,11 +81,14 @@ struct ProfileTransaction::State {
         if (::stat(path.c_str(), &st) != 0) {
             status = errno == ENOENT ? FileStatus::Missing : FileStatus::Unreadable;
             baseKnown = status == FileStatus::Missing;
+            why = std::strerror(errno);
             return;
         }
         status = FileStatus::Unreadable;
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.st_mode)) {
+            why = S_ISDIR(st.st_mode) ? "a folder is in its place" : "it is no regular file";
             return;
+        }
         if ((snapshot = profileStore().take(path, identityOf(st)))) {
             status = FileStatus::Ok;
             base = snapshot->identity;
@@ -81,8 +97,10 @@ struct ProfileTransaction::State {
         }
         FileContent content = readWholeFile(path);
         status = content.status;
-        if (content.status != FileStatus::Ok)
+        if (content.status != FileStatus::Ok) {
+            why = "it cannot be read whole";
             return;
+        }
         snapshot.emplace(ProfileSnapshot{content.identity.value_or(FileIdentity{}),
                                          content.ownership,
                                          IniDocument::adopt(std::move(content.bytes))});
@@ -121,11 +139,15 @@ struct ProfileTransaction::State {
     bool commit() {
         if (!changed)
             return true;
-        if (ours && !makeDirectories(directoryOf(path)))
+        if (ours && !makeDirectories(directoryOf(path))) {
+            why = std::string("its folder cannot be made: ") + std::strerror(errno);
             return false;
+        }
         takeLock();
-        if (!lock->held())
+        if (!lock->held() && !withoutLock()) {
+            why = std::string("its lock file cannot be made: ") + std::strerror(lock->error());
             return false;
+        }
         if (!unchangedSinceLoad()) {
             // Someone wrote the file since we looked: our writes go over what it holds now.
             load();
@@ -142,12 +164,19 @@ struct ProfileTransaction::State {
 
     bool store() {
         const std::optional<std::string> target = followLinks(path);
-        if (!target)
+        if (!target) {
+            why = "its symbolic links loop or cannot be read";
             return false;
+        }
         struct stat st {};
-        if (::stat(target->c_str(), &st) == 0 && !userMayWrite(*target, st))
+        const bool exists = ::stat(target->c_str(), &st) == 0;
+        if (exists && !userMayWrite(*target, st)) {
+            why = "it is read-only";
             return false;
-        removeStaleTemporary(lock->descriptor());
+        }
+        const int journal = lock->held() ? lock->descriptor() : -1;
+        if (journal >= 0)
+            removeStaleTemporary(journal, *target);
         const std::string* text = snapshot->document.storedText();
         std::string encoded;
         if (!text) {
@@ -155,8 +184,17 @@ struct ProfileTransaction::State {
             text = &encoded;
         }
         std::optional<FileIdentity> written;
-        if (!replaceFile(*target, *text, snapshot->ownership, lock->descriptor(), written, sync))
+        // A rename would cut a second name off the file, or give another user's file to us.
+        const bool inPlace = exists && (st.st_nlink > 1 || st.st_uid != ::geteuid());
+        if (inPlace && journal < 0) {
+            why = "another process keeps its lock, and it is rewritten only in place under it";
             return false;
+        }
+        if (inPlace ? !rewriteInPlace(*target, *text, written, sync)
+                    : !replaceFile(*target, *text, snapshot->ownership, journal, written, sync)) {
+            why = std::strerror(errno);
+            return false;
+        }
         snapshot->identity = written.value_or(FileIdentity{});
         base = written;
         baseKnown = written.has_value();
@@ -167,6 +205,8 @@ struct ProfileTransaction::State {
     // Memory ran out: the file counts as unreadable, and nothing is written to it.
     void fail() noexcept {
         status = FileStatus::Unreadable;
+        refused = true;
+        why = "it does not fit in memory";
         snapshot.reset();
         changed = false;
         log.clear();
@@ -180,6 +220,14 @@ struct ProfileTransaction::State {
         lock.reset();
     }
 };
+
+void setProfileLockPatience(std::chrono::milliseconds patience) noexcept {
+    lockPatience = patience;
+}
+
+void abandonProfileLockWaits() noexcept {
+    abandonLockWaits();
+}
 
 ProfileTransaction::ProfileTransaction(std::string_view fileName) noexcept {
     if (fileName.empty())
@@ -271,8 +319,10 @@ bool ProfileTransaction::writeMany(std::string_view section,
         return false;
     try {
         state_->look();
-        if (state_->status == FileStatus::Unreadable)
+        if (state_->status == FileStatus::Unreadable) {
+            state_->refused = true;
             return false;
+        }
         const IniDocument::Change change = state_->apply(section, entries);
         if (change == IniDocument::Change::Changed)
             state_->log.push_back(
@@ -301,6 +351,15 @@ bool ProfileTransaction::commit() noexcept {
         ok = state_->status != FileStatus::Unreadable && state_->commit();
     } catch (const std::bad_alloc&) {
         state_->fail();
+    }
+    // A save that did not happen is said once per file, with why: nothing else would tell.
+    if (!ok && (state_->changed || state_->refused)) {
+        try {
+            noticeOnce("save", state_->path,
+                       "could not save " + state_->path + ": " +
+                           (state_->why.empty() ? std::string("it cannot be read") : state_->why));
+        } catch (const std::bad_alloc&) {
+        }
     }
     state_->finish();
     state_.reset();

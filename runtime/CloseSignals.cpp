@@ -1,5 +1,7 @@
 #include "runtime/CloseSignals.h"
 
+#include "platform/ProfileFile.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -18,6 +20,9 @@ bool watching = false;
 void onSignal(int) {
     // Only async-signal-safe work here.
     const int saved = errno;
+    // A thread waiting for another copy's lock on the settings file goes on now, so that the
+    // close is not held up.
+    platform::abandonProfileLockWaits();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
     errno = saved;

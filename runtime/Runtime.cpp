@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #endif
 #include "platform/LogoffGuard.h"
+#include "platform/ProfileFile.h"
 #include "runtime/CloseSignals.h"
 #include "runtime/Desktop.h"
 #include "runtime/GuiCall.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -214,6 +216,9 @@ bool initialize(const char* programPath, std::string& why) {
     context = new QObject(application.get());
     detail::openGuiTasks(context);
     detail::markGuiThread();
+    // Long enough for another copy's ordinary save, too short for anyone to see the frame stand
+    // still while a stopped copy keeps the settings file's lock.
+    platform::setProfileLockPatience(std::chrono::milliseconds(50));
     QObject::connect(application.get(), &QApplication::focusChanged, context,
                      [](QWidget*, QWidget* now) { Desktop::instance().noteFocus(now); });
 #ifndef _WIN32

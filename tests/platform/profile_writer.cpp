@@ -5,6 +5,9 @@
 //   profile_writer fill FILE SECTION COUNT GO
 //       Waits for the file GO to exist, then writes keys K0..K<COUNT-1> of SECTION twice:
 //       "1" in a first pass, "2" in a second.
+//   profile_writer patient FILE
+//       Writes the key Waited=1 of the section Lock, willing to wait a minute for another
+//       process's lock, as a program does that SIGTERM ends; prints "waiting" first.
 // Exits with 1 as soon as a write fails.
 
 #include "profile_writer.h"
@@ -50,6 +53,20 @@ int fill(const std::string& file, const std::string& section, int count, const s
     return 0;
 }
 
+void abandonWaits(int) {
+    platform::abandonProfileLockWaits();
+}
+
+int patient(const std::string& file) {
+    struct sigaction action {};
+    action.sa_handler = &abandonWaits;
+    ::sigaction(SIGTERM, &action, nullptr);
+    platform::setProfileLockPatience(std::chrono::minutes(1));
+    std::fputs("waiting\n", stdout);
+    std::fflush(stdout);
+    return platform::writeProfileString("Lock", "Waited", "1", file) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +76,10 @@ int main(int argc, char** argv) {
         return cycle(argv[2], std::atol(argv[3]));
     if (mode == "fill" && argc == 6)
         return fill(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
-    std::fputs("usage: profile_writer cycle FILE FIRST | fill FILE SECTION COUNT GO\n", stderr);
+    if (mode == "patient" && argc == 3)
+        return patient(argv[2]);
+    std::fputs(
+        "usage: profile_writer cycle FILE FIRST | fill FILE SECTION COUNT GO | patient FILE\n",
+        stderr);
     return 2;
 }

@@ -6,6 +6,8 @@
 #include "platform/ProfileFile.h"
 #include "profile_writer.h"
 
+#include "../support/LockHolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <future>
 #include <signal.h>
 #include <string>
 #include <thread>
@@ -92,6 +95,8 @@ private slots:
     void killedWriterLeavesWholeFile();
     void twoProcessesLoseNothing();
     void threadsLoseNothing();
+    void keptLockIsWaitedForBriefly();
+    void terminationEndsTheWait();
 };
 
 void ProfileConcurrencyTest::killedWriterLeavesWholeFile() {
@@ -221,6 +226,57 @@ void ProfileConcurrencyTest::threadsLoseNothing() {
             QVERIFY2(value && *value == valueOf(t, k), keyOf(t, k).c_str());
         }
     }
+}
+
+// Another process that keeps the lock (a copy stopped with Ctrl+Z, say) holds a write up for
+// about a second, once: then it goes on without the lock, and so does every later write until
+// the lock is free again. The limits here are many times what it should take.
+void ProfileConcurrencyTest::keptLockIsWaitedForBriefly() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Kept.INI");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Other]\nkept=1\n");
+    }
+    testsupport::LockHolder holder(path + ".lock");
+    QVERIFY(holder.holding());
+
+    for (const char* value : {"1", "2", "3"}) {
+        auto write = std::async(std::launch::async, [&] {
+            return writeProfileString("Lock", "Value", value, str(path));
+        });
+        const bool done = write.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!done)
+            holder.release(); // so that the write can end, and the test with it
+        QVERIFY2(done, "the write waits for as long as the other process keeps the lock");
+        QVERIFY(write.get());
+        QCOMPARE(readRaw(path), QByteArray("[Other]\nkept=1\n[Lock]\nValue=") + value + "\n");
+    }
+    holder.release();
+    QVERIFY(writeProfileString("Lock", "Value", "4", str(path)));
+    QCOMPARE(readProfileString("Lock", "Value", "", str(path)), std::string("4"));
+}
+
+// SIGTERM ends a wait for another process's lock at once, however long the wait would be.
+void ProfileConcurrencyTest::terminationEndsTheWait() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Kept.INI");
+    testsupport::LockHolder holder(path + ".lock");
+    QVERIFY(holder.holding());
+
+    QProcess writer;
+    writer.start(PROFILE_WRITER, {"patient", path});
+    QVERIFY(writer.waitForReadyRead(10000));
+    QCOMPARE(writer.readLine(), QByteArray("waiting\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // well inside its wait
+    ::kill(pid_t(writer.processId()), SIGTERM);
+    QVERIFY2(writer.waitForFinished(10000), "SIGTERM did not end the wait");
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(readProfileString("Lock", "Waited", "", str(path)), std::string("1"));
 }
 
 QTEST_APPLESS_MAIN(ProfileConcurrencyTest)

@@ -63,6 +63,8 @@ private slots:
     void transactionGoesOverAnEditorsSave();
     void readOnlyDirectory();
     void keepsPermissions();
+    void sharedFilesRewrittenInPlace_data();
+    void sharedFilesRewrittenInPlace();
     void changeOnDiskIsSeen_data();
     void changeOnDiskIsSeen();
 };
@@ -198,6 +200,50 @@ void ProfileFilesTest::keepsPermissions() {
     QCOMPARE(::chmod(QFile::encodeName(file()).constData(), 0640), 0);
     QVERIFY(writeProfileString("A", "k", "2", str(file())));
     QCOMPARE(modeOf(file()), mode_t(0640));
+}
+
+// A file with a second name, or another user's, keeps its inode, and so the other name, its
+// owner and its mode: a rename would have given both names files of their own, or the file to
+// us. It grows and shrinks in place.
+void ProfileFilesTest::sharedFilesRewrittenInPlace_data() {
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("a second name") << true << false;
+    QTest::newRow("another user's file, open to all") << false << true;
+    QTest::newRow("another user's file with a second name") << true << true;
+}
+
+void ProfileFilesTest::sharedFilesRewrittenInPlace() {
+    QFETCH(bool, secondName);
+    QFETCH(bool, otherOwner);
+    const QByteArray before("; shared\n[A]\nk=1\nlong=a value long enough to shrink by\n");
+    writeRaw(file(), before);
+    const QString other = dir_->filePath("other name.ini");
+    if (secondName)
+        QCOMPARE(
+            ::link(QFile::encodeName(file()).constData(), QFile::encodeName(other).constData()), 0);
+    constexpr uid_t nobody = 65534;
+    if (otherOwner) {
+        if (::chown(QFile::encodeName(file()).constData(), nobody, nobody) != 0)
+            QSKIP("giving a file away needs root");
+        QCOMPARE(::chmod(QFile::encodeName(file()).constData(), 0666), 0);
+    }
+    const struct stat was = statOf(file());
+    const std::string path = str(file());
+
+    QVERIFY(writeProfileString("A", "added", "a new key makes the file grow", path));
+    QVERIFY(writeProfileString("A", "long", std::nullopt, path));
+    const QByteArray after("; shared\n[A]\nk=1\nadded=a new key makes the file grow\n");
+    QCOMPARE(readRaw(file()), after);
+    const struct stat is = statOf(file());
+    QCOMPARE(is.st_ino, was.st_ino);
+    QCOMPARE(is.st_uid, was.st_uid);
+    QCOMPARE(is.st_gid, was.st_gid);
+    QCOMPARE(is.st_mode, was.st_mode);
+    if (secondName)
+        QCOMPARE(readRaw(other), after);
+    QCOMPARE(readProfileString("A", "added", "", path),
+             std::string("a new key makes the file grow"));
 }
 
 void ProfileFilesTest::changeOnDiskIsSeen_data() {
