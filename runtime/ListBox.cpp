@@ -47,11 +47,44 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         emit reported(after);
 }
 
+void ListBox::keyboardSearch(const QString& search) {
+    // Qt matches the first character, and every entry here begins with a blank. One letter at a
+    // time, from the entry after the highlighted one round to it, as the platform's list does.
+    const QString letter = search.right(1);
+    if (letter.isEmpty() || letter.at(0).isSpace() || count() == 0)
+        return;
+    const int from = choice(); // the row after the highlighted entry; the first row if none
+    for (int i = 0; i < count(); ++i) {
+        const int row = (from + i) % count();
+        const QString text = item(row)->text();
+        qsizetype start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        if (QStringView(text).mid(start).startsWith(letter, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    // Qt lets Ctrl take the highlight off an entry, and a click below the entries clear it.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 void ListBox::mousePressEvent(QMouseEvent* event) {
     inUserInput_ = true;
     QListWidget::mousePressEvent(event);
     inUserInput_ = false;
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    // Only a press that leaves an entry highlighted is a choice.
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() &&
+        choice() != 0)
         emit reported(choice());
 }
 

@@ -2,7 +2,9 @@
 
 // A one-column list box that reports a choice on every keyboard change of its highlighted
 // entry and on every mouse click on an entry, also when the entry clicked is already the
-// highlighted one.
+// highlighted one. As a single-selection list box of the platform, its highlight moves but
+// cannot be taken away (Ctrl+click, Ctrl+Space, a click below the entries), and a typed letter
+// moves to the next entry that begins with it, leading blanks aside.
 
 #include <QListWidget>
 
@@ -21,6 +23,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     void mousePressEvent(QMouseEvent* event) override;

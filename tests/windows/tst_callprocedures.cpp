@@ -104,6 +104,31 @@ private slots:
         });
     }
 
+    // Ctrl+click chooses as a click does, also on the highlighted entry, which stays highlighted.
+    void ctrlClickOnTheHighlightedAction() {
+        RUN_IN_FRAME([] {
+            QWidget* window = open(CallProcedures);
+            QVERIFY(window);
+            for (int i = 0; i < 2; ++i) {
+                gui([&] {
+                    QListWidget* actions = list(window, 2);
+                    QTest::mouseClick(actions->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                      actions->visualItemRect(actions->item(2)).center());
+                });
+                QWidget* box = waitForBox();
+                QVERIFY(box);
+                QCOMPARE(gui([&] { return harness::messageText(box); }),
+                         QString("View events selected"));
+                gui([&] { QTest::keyClick(box, Qt::Key_Return); });
+                GUI_TRY_VERIFY(!harness::messageBox());
+                gui([&] {
+                    QCOMPARE(list(window, 2)->selectedItems().size(), 1);
+                    QCOMPARE(list(window, 2)->currentRow(), 2);
+                });
+            }
+        });
+    }
+
     void keyboardChoosesActionsAndTabs() {
         RUN_IN_FRAME([] {
             QWidget* window = open(CallProcedures);
@@ -127,6 +152,14 @@ private slots:
             GUI_TRY_VERIFY(visibleTexts(window).contains("This is tab 1"));
             QTest::qWait(100);
             QVERIFY(!harness::messageBox());
+            // A typed letter in ?LIST2 calls the action it moves to, as an arrow key does.
+            gui([&] { QTest::keyClick(list(window, 1), Qt::Key_Tab); });
+            gui([&] { QTest::keyClick(list(window, 2), 's'); });
+            box = waitForBox();
+            QCOMPARE(gui([&] { return harness::messageText(box); }),
+                     QString("Start Korvex selected"));
+            gui([&] { QTest::keyClick(box, Qt::Key_Return); });
+            GUI_TRY_VERIFY(!harness::messageBox());
         });
     }
 

@@ -58,8 +58,15 @@ private slots:
         QTest::newRow("End then Home")
             << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Down} << "You are on tab 2";
         QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << "You are on tab 4";
-        QTest::newRow("typed letter jumps")
-            << QList<int>{Qt::Key_Down, Qt::Key_I} << "You are on tab 3";
+        // Every entry begins with a blank; a letter finds the entry all the same.
+        QTest::newRow("typed letter, nothing highlighted")
+            << QList<int>{Qt::Key_I} << "You are on tab 3";
+        QTest::newRow("typed letter from another entry")
+            << QList<int>{Qt::Key_End, Qt::Key_A} << "This is tab 1";
+        QTest::newRow("the same letter again: the next entry with it")
+            << QList<int>{Qt::Key_P, Qt::Key_P} << "You are on tab 4";
+        QTest::newRow("and round to the first")
+            << QList<int>{Qt::Key_P, Qt::Key_P, Qt::Key_P} << "You are on tab 2";
     }
     void listDrivesTheSheet() {
         QFETCH(QList<int>, keys);
@@ -72,8 +79,8 @@ private slots:
             QCOMPARE(gui([&] { return visibleTabTexts(window); }), QStringList{"This is tab 1"});
             for (int key : keys) {
                 gui([&] {
-                    if (key == Qt::Key_I)
-                        QTest::keyClicks(list(window), QStringLiteral(" I"));
+                    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+                        QTest::keyClick(list(window), char('a' + (key - Qt::Key_A)));
                     else
                         QTest::keyClick(list(window), static_cast<Qt::Key>(key));
                 });
@@ -106,6 +113,39 @@ private slots:
             // Clicking the highlighted entry again makes its tab current again.
             clickEntry(1);
             GUI_TRY_COMPARE(visibleTabTexts(window), QStringList{"You are on tab 2"});
+        });
+    }
+
+    // The highlight moves but never goes: the tab it chose stays current.
+    void highlightCannotBeCleared_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+click on the highlighted entry") << "ctrl+click";
+        QTest::newRow("Ctrl+Space") << "ctrl+space";
+        QTest::newRow("click below the entries") << "click below";
+    }
+    void highlightCannotBeCleared() {
+        QFETCH(QString, how);
+        RUN_IN_FRAME([&] {
+            QWidget* window = openTabsWindow();
+            QVERIFY(window);
+            gui([&] {
+                QListWidget* entries = list(window);
+                const QPoint projects = entries->visualItemRect(entries->item(1)).center();
+                QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, projects);
+                if (how == "ctrl+click")
+                    QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                      projects);
+                else if (how == "ctrl+space")
+                    QTest::keyClick(entries, Qt::Key_Space, Qt::ControlModifier);
+                else
+                    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                                      QPoint(projects.x(), entries->viewport()->height() - 2));
+            });
+            GUI_TRY_COMPARE(visibleTabTexts(window), QStringList{"You are on tab 2"});
+            gui([&] {
+                QCOMPARE(list(window)->selectedItems().size(), 1);
+                QCOMPARE(list(window)->currentRow(), 1);
+            });
         });
     }
 
