@@ -2,6 +2,7 @@
 
 #include "runtime/ControlBuilders.h"
 #include "runtime/Desktop.h"
+#include "runtime/MenuBarKeys.h"
 #include "runtime/MenuBarStyle.h"
 #include "runtime/StandardActions.h"
 #include "runtime/TabSheet.h"
@@ -128,11 +129,13 @@ void WindowHost::showTabControls(int sheetNumber) {
 
 void WindowHost::buildMenu(QMainWindow* frame) {
     QMenuBar* bar = frame->menuBar();
-    bar->setNativeMenuBar(false);   // a global menu bar would show no status texts
-    bar->installEventFilter(this);  // leaving its keyboard mode clears the status text
-    auto* style = new MenuBarStyle; // on the bar alone: its menus keep the application's look
+    bar->setNativeMenuBar(false);  // a global menu bar would show no status texts
+    bar->installEventFilter(this); // leaving its keyboard mode clears the status text
+    // The bar's own look and keys; its menus are drawn in the application's style.
+    auto* style = new MenuBarStyle;
     style->setParent(bar);
     bar->setStyle(style);
+    new MenuBarKeys(bar);
     QMenu* menu = nullptr;
     for (std::size_t index = 0; index < def_.menu.size(); ++index) {
         const MenuDef& m = def_.menu[index];
@@ -148,6 +151,7 @@ void WindowHost::buildMenu(QMainWindow* frame) {
             break;
         case MenuKind::Menu:
             menu = bar->addMenu(uiText(m.text));
+            menu->setStyle(style); // Alt in an open menu goes back to the bar, in every style
             menu->menuAction()->setStatusTip(uiText(m.message));
             if (m.standardAction == Std::WindowList)
                 attachWindowList(menu, *this);

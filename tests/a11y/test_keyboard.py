@@ -48,12 +48,31 @@ def expect(program, expectation):
 
 
 class MenuBar(unittest.TestCase):
-    # Steps of key presses, each with what it must lead to. Qt's menu bar enters keyboard
-    # navigation on Alt pressed and released alone; F10 does nothing in Qt.
+    # Steps of key presses, each with what it must lead to. The bar enters its keyboard mode on
+    # Alt pressed and released alone, and on F10, under every Qt style.
     ROWS = [
         ("Alt alone highlights the first command", [
             ("Alt_L", "highlight:Changing Tabs"),
             ("Return", "window:Tabs ..."),
+        ]),
+        ("F10 highlights the first command, Space chooses it", [
+            ("F10", "highlight:Changing Tabs"),
+            ("space", "window:Tabs ..."),
+        ]),
+        ("Down on a command chooses it", [
+            ("F10", "highlight:Changing Tabs"),
+            ("Right", "highlight:Call A Procedure"),
+            ("Down", "window:Call procedures"),
+        ]),
+        ("F10 and Alt leave the keyboard mode", [
+            ("F10", "highlight:Changing Tabs"),
+            ("F10", "highlight:"),
+            ("Alt_L", "highlight:Changing Tabs"),
+            ("Alt_L", "highlight:"),
+            ("alt+w", "highlight:Window > Tile"),
+            ("Escape", "highlight:Window"),
+            ("Left Left Left", "highlight:Prettier"),
+            ("Down", "window:Aesthetics"),
         ]),
         ("arrow to the second command", [
             ("Alt_L", "highlight:Changing Tabs"),
