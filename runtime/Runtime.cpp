@@ -14,6 +14,7 @@
 #include "runtime/ProcedureThreads.h"
 #include "runtime/ProgramIcon.h"
 #include "runtime/QuietStart.h"
+#include "runtime/ScreenReaderKeys.h"
 #include "runtime/WindowHost.h"
 
 #include <QAccessible>
@@ -213,6 +214,7 @@ bool initialize(const char* programPath, std::string& why) {
     QApplication::setWindowIcon(programIcon());
     QAccessible::installFactory(&accessibleOwnedWindow);
     loadQtTranslations();
+    ScreenReaderKeys::install(application.get());
     context = new QObject(application.get());
     detail::openGuiTasks(context);
     detail::markGuiThread();
