@@ -1,5 +1,6 @@
 #include "runtime/ListBox.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -76,6 +77,30 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
         return QItemSelectionModel::NoUpdate;
     return command;
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    // Qt tells screen readers only that the list got the focus, so they say its name and size
+    // but not where the user is; in a list whose arrow keys act at once, the highlighted entry
+    // is what the user must hear. Told after Qt's own word on the list, which comes later.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &ListBox::announceHighlighted, Qt::QueuedConnection);
+}
+
+void ListBox::announceHighlighted() {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    if (!hasFocus() || selected.isEmpty())
+        return;
+    const QModelIndex highlighted = indexFromItem(selected.front());
+    if (currentIndex() != highlighted) {
+        // Moving the focus rectangle there tells them itself.
+        selectionModel()->setCurrentIndex(highlighted, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(highlighted.row()); // one column, no hidden rows: the entry's row
+    QAccessible::updateAccessibility(&focus);
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -15,6 +15,7 @@
 #include "runtime/ProgramIcon.h"
 #include "runtime/QuietStart.h"
 #include "runtime/ScreenReaderKeys.h"
+#include "runtime/ScreenReaders.h"
 #include "runtime/WindowHost.h"
 
 #include <QAccessible>
@@ -206,6 +207,7 @@ bool initialize(const char* programPath, std::string& why) {
         qtArgc = 3;
     previousHandler = qInstallMessageHandler(&startupMessage);
     detail::holdStderr();
+    detail::joinAccessibilityBus();
     application = std::make_unique<QApplication>(qtArgc, qtArgv);
     detail::releaseStderr();
     qInstallMessageHandler(&runningMessage);
@@ -215,6 +217,7 @@ bool initialize(const char* programPath, std::string& why) {
     QAccessible::installFactory(&accessibleOwnedWindow);
     loadQtTranslations();
     ScreenReaderKeys::install(application.get());
+    detail::installAccessibleControls();
     context = new QObject(application.get());
     detail::openGuiTasks(context);
     detail::markGuiThread();

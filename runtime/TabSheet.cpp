@@ -1,5 +1,7 @@
 #include "runtime/TabSheet.h"
 
+#include "runtime/TabHeadingsAccessible.h"
+
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -19,7 +21,10 @@ constexpr int HeadingOverlap = 2;
 TabSheet::TabSheet(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
     bar_->setDrawBase(false);
     bar_->setFocusPolicy(Qt::TabFocus);
+    detail::announceTabOnFocus(bar_);
     connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
+        detail::reportTabChange(bar_, shownIndex_);
+        shownIndex_ = index;
         if (programChange_ || index < 0)
             return;
         current_ = index + 1;

@@ -40,6 +40,7 @@ private:
 
     QTabBar* bar_;
     int current_ = 0;
+    int shownIndex_ = -1; // the heading row's current tab, for screen readers
     bool wizard_ = false;
     bool noSheet_ = false;
     bool programChange_ = false;

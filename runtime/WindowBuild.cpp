@@ -4,6 +4,7 @@
 #include "runtime/Desktop.h"
 #include "runtime/MenuBarKeys.h"
 #include "runtime/MenuBarStyle.h"
+#include "runtime/ScreenReaders.h"
 #include "runtime/StandardActions.h"
 #include "runtime/TabSheet.h"
 
@@ -169,6 +170,7 @@ void WindowHost::buildMenu(QMainWindow* frame) {
         connect(action, &QAction::triggered, this,
                 [this, number, code] { activate(number, code); });
     }
+    detail::nameMenus(bar);
 }
 
 void WindowHost::buildStatusBar(QMainWindow* frame) {
@@ -177,9 +179,15 @@ void WindowHost::buildStatusBar(QMainWindow* frame) {
     QStatusBar* status = frame->statusBar();
     // No size grip: it would come out of the first zone, and the frame's border resizes it.
     status->setSizeGripEnabled(false);
+    status->setAccessibleName(QStringLiteral("Status"));
     bool first = true;
+    int number = 0;
     for (std::int32_t width : def_.statusZones) {
         auto* zone = new QLabel(status);
+        // The first zone shows the highlighted menu entry's message; the others have no set use.
+        detail::nameStatusZone(zone, first ? QStringLiteral("Menu help")
+                                           : QStringLiteral("Zone %1").arg(number + 1));
+        ++number;
         zone->setFrameShape(QFrame::Panel);
         zone->setFrameShadow(QFrame::Sunken);
         if (width < 0) {

@@ -40,6 +40,39 @@ def wait_for(what, condition, seconds=WAIT_SECONDS):
         time.sleep(0.05)
 
 
+class Events:
+    """AT-SPI events of the given types, recorded from creation on as (type, role, name,
+    detail1). A program sends events only while someone listens: create this first."""
+
+    def __init__(self, *types):
+        self.seen = []
+        self.types = types
+        for t in types:
+            pyatspi.Registry.registerEventListener(self._record, t)
+
+    def _record(self, event):
+        try:
+            self.seen.append(
+                (event.type, event.source.getRole(), event.source.name, event.detail1))
+        except GLib.Error:
+            pass  # the source went away
+
+    def wait(self, what, condition, seconds=WAIT_SECONDS):
+        """Handles events until `condition(seen)` holds."""
+        context = GLib.MainContext.default()
+
+        def ready():
+            while context.iteration(False):
+                pass
+            return condition(self.seen)
+
+        return wait_for(what, ready, seconds)
+
+    def close(self):
+        for t in self.types:
+            pyatspi.Registry.deregisterEventListener(self._record, t)
+
+
 def has(acc, state):
     return acc.getState().contains(state)
 

@@ -20,7 +20,8 @@ def highlighted(program):
 
 def status_text(program):
     zones = find_all(find(program.frame, pyatspi.ROLE_STATUS_BAR), pyatspi.ROLE_LABEL)
-    return zones[0].name
+    # An empty zone is read by what it is for.
+    return "" if zones[0].name == "Menu help" else zones[0].name
 
 
 def shown_texts(window):
