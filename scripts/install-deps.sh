@@ -15,7 +15,8 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev 
 tour_pkgs=(xvfb xauth openbox xdotool wmctrl x11-utils imagemagick python3)
 test_pkgs=("${tour_pkgs[@]}" libsm-dev libice-dev clang libclang-rt-14-dev desktop-file-utils
            appstream dbus dbus-x11 at-spi2-core python3-pyatspi dpkg-dev file x11-xkb-utils icewm
-           man-db weston xwayland qt6-wayland xclip adwaita-qt6)
+           man-db weston xwayland qt6-wayland xclip adwaita-qt6 orca
+           speech-dispatcher speech-dispatcher-espeak-ng)
 package_pkgs=(dpkg-dev lintian appstream desktop-file-utils)
 source_pkgs=(build-essential debhelper dpkg-dev lintian git xz-utils)
 fresh_pkgs=(debootstrap git)
