@@ -13,6 +13,7 @@
 #include <new>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -90,7 +91,17 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
         error_ = ENOMEM;
         return;
     }
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    // The lock file takes notes (it is truncated and written): never through a link to a file
+    // of someone's, nor one with a second name.
+    const int fd = ::open(lockPath.c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        ::close(fd);
+        error_ = S_ISREG(st.st_mode) ? EMLINK : EINVAL;
+        ours_ = {};
+        return;
+    }
     if (fd < 0) {
         error_ = errno;
         ours_ = {};

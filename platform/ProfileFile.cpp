@@ -46,8 +46,13 @@ bool makeDirectories(const std::string& dir) {
         return true;
     for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = dir.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST && !isDirectory(part))
-            return false;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno; // what the caller tells the user, not the check's
+            if (!isDirectory(part)) {
+                errno = error;
+                return false;
+            }
+        }
         if (slash == std::string::npos)
             break;
     }

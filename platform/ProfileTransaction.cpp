@@ -145,7 +145,10 @@ struct ProfileTransaction::State {
         }
         takeLock();
         if (!lock->held() && !withoutLock()) {
-            why = std::string("its lock file cannot be made: ") + std::strerror(lock->error());
+            const int error = lock->error();
+            why = error == ELOOP || error == EMLINK || error == EINVAL
+                      ? std::string("its lock file is a link, or no plain file")
+                      : std::string("its lock file cannot be made: ") + std::strerror(error);
             return false;
         }
         if (!unchangedSinceLoad()) {

@@ -63,6 +63,8 @@ private slots:
     void transactionGoesOverAnEditorsSave();
     void readOnlyDirectory();
     void keepsPermissions();
+    void lockFileIsNoUsersFile_data();
+    void lockFileIsNoUsersFile();
     void sharedFilesRewrittenInPlace_data();
     void sharedFilesRewrittenInPlace();
     void changeOnDiskIsSeen_data();
@@ -200,6 +202,28 @@ void ProfileFilesTest::keepsPermissions() {
     QCOMPARE(::chmod(QFile::encodeName(file()).constData(), 0640), 0);
     QVERIFY(writeProfileString("A", "k", "2", str(file())));
     QCOMPARE(modeOf(file()), mode_t(0640));
+}
+
+// The lock file takes notes, so one that is a link to a file of the user's, or a second name
+// of one, is not used: the save fails and the user's file is left alone.
+void ProfileFilesTest::lockFileIsNoUsersFile_data() {
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("a symbolic link to the user's file") << false;
+    QTest::newRow("a second name of the user's file") << true;
+}
+
+void ProfileFilesTest::lockFileIsNoUsersFile() {
+    QFETCH(bool, hardLink);
+    const QString precious = dir_->filePath("precious.txt");
+    writeRaw(precious, "the user's\n");
+    const QByteArray lock = QFile::encodeName(file() + ".lock");
+    const QByteArray target = QFile::encodeName(precious);
+    QCOMPARE(hardLink ? ::link(target.constData(), lock.constData())
+                      : ::symlink(target.constData(), lock.constData()),
+             0);
+    QVERIFY(!writeProfileString("A", "k", "1", str(file())));
+    QCOMPARE(readRaw(precious), QByteArray("the user's\n"));
+    QVERIFY(!QFileInfo::exists(file()));
 }
 
 // A file with a second name, or another user's, keeps its inode, and so the other name, its
