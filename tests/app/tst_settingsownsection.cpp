@@ -27,6 +27,10 @@ private slots:
             << QByteArray("[__Dont_Touch_Me__]\nSectors=2\nSECTORS_2=b,b,b\nsectors_1=a,a,a\n"
                           "Sectors_1=z,z,z\nSectors_01=q,q,q\n")
             << QStringList{"2", "a,a,a", "b,b,b"};
+        // Up to the bound the count is the manager's own and written as a number; only one
+        // above it stays the text it was.
+        QTest::newRow("the bound, with text after it")
+            << QByteArray("[__Dont_Touch_Me__]\nSectors=10000 entries\n") << QStringList{"10000"};
         QTest::newRow("not a number")
             << QByteArray("[__Dont_Touch_Me__]\nSectors=many\n") << QStringList{"0"};
     }

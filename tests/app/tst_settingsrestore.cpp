@@ -35,6 +35,10 @@ private slots:
             << true << QByteArray("[W]\nMaximize=yes\nXPos=12\n") << untouched << false << false;
         QTest::newRow("trailing blanks") << true << QByteArray("[W]\nMaximize=Yes  \nMinimize=No\n")
                                          << stateOnly << true << false;
+        // Quotes keep the blanks inside them, which the state's reading still drops.
+        QTest::newRow("blanks inside quotes")
+            << true << QByteArray("[W]\nMaximize=\"No  \"\nMinimize=\"Yes \"\n") << stateOnly
+            << false << true;
         QTest::newRow("XPos without YPos") << true << QByteArray("[W]\nMaximize=No\nXPos=12\n")
                                            << QList<int>{12, -1, -1, -1} << false << false;
         QTest::newRow("empty XPos is 0")
