@@ -27,6 +27,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,20 +43,38 @@ std::string fixture(const std::string& name, const std::string& bytes) {
     return path;
 }
 
-std::string readOnce(const std::string& path) {
-    std::string bytes;
+// The whole file in one read, into a buffer nobody fills first: the least a reader of a whole
+// file does.
+struct WholeFile {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string_view text() const { return {bytes.get(), size}; }
+};
+
+WholeFile readOnce(const std::string& path) {
+    WholeFile file;
     const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return bytes;
-    char buffer[1 << 16];
-    for (ssize_t got; (got = read(in, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        return file;
+    struct stat st {};
+    if (fstat(in, &st) == 0 && st.st_size > 0) {
+        file.bytes.reset(new char[static_cast<std::size_t>(st.st_size)]);
+        const ssize_t got = read(in, file.bytes.get(), static_cast<std::size_t>(st.st_size));
+        file.size = got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
     close(in);
-    return bytes;
+    return file;
+}
+
+// The file as another program leaves it after a change: the same bytes written anew, so that
+// nothing read from it before counts any more.
+void changeOnDisk(const std::string& path, const std::string& bytes) {
+    bench::writeFile(path, bytes);
 }
 
 bool readOnceWriteOnce(const std::string& path) {
-    const std::string bytes = readOnce(path);
+    const WholeFile whole = readOnce(path);
+    const std::string_view bytes = whole.text();
     if (bytes.empty())
         return false;
     const std::string temporary = path + ".tmp";
@@ -74,22 +93,28 @@ bool readOnceWriteOnce(const std::string& path) {
     return ok;
 }
 
+// The file is changed on disk before each round, as on the placement side.
 void PlainReadWrite(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::string path =
-        fixture("plain-" + std::to_string(size) + ".ini", bench::handEditedIni(size));
-    for (auto _ : state)
+    const std::string bytes = bench::handEditedIni(size);
+    const std::string path = fixture("plain-" + std::to_string(size) + ".ini", bytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeOnDisk(path, bytes);
+        state.ResumeTiming();
         if (!readOnceWriteOnce(path))
             state.SkipWithError("plain read and write failed");
+    }
     state.counters["file_bytes"] = static_cast<double>(size);
 }
 
 // The frame saves a moved and resized placement, then reads it back, as a window that the
-// user moved does at its close and at its next opening.
+// user moved does at its close and at its next opening; another program changed the file
+// since the last call, so nothing kept from it counts.
 void Placement(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::string path =
-        fixture("placement-" + std::to_string(size) + ".ini", bench::handEditedIni(size));
+    const std::string bytes = bench::handEditedIni(size);
+    const std::string path = fixture("placement-" + std::to_string(size) + ".ini", bytes);
     app::SettingsFile settings;
     settings.OpenSettings(path);
     int flip = 0;
@@ -98,6 +123,7 @@ void Placement(benchmark::State& state) {
         window->setPosition(40 + flip, 30 + flip);
         window->setSize(310 + flip, 195 + flip);
         flip ^= 1;
+        changeOnDisk(path, bytes);
         state.ResumeTiming();
         settings.SavePlacement("Main", *window);
         settings.RestorePlacement("Main", *window);
@@ -106,16 +132,21 @@ void Placement(benchmark::State& state) {
 }
 
 void ReadAndParseSectors(benchmark::State& state) {
-    const std::string path = fixture("plain-sectors.ini", bench::iniWithSectors(SectorEntries));
-    // A plain parse, as the profile layer's parser made one before: every line's name and value
-    // found once and kept as strings of their own, nothing looked up.
+    const std::string bytes = bench::iniWithSectors(SectorEntries);
+    const std::string path = fixture("plain-sectors.ini", bytes);
+    // One read and one parse into views: every line's name and value found once, nothing
+    // copied, nothing looked up. The file is changed before each round, as on the other side.
     for (auto _ : state) {
-        const std::string text = readOnce(path);
-        std::vector<std::pair<std::string, std::string>> entries;
+        state.PauseTiming();
+        changeOnDisk(path, bytes);
+        state.ResumeTiming();
+        const WholeFile whole = readOnce(path);
+        const std::string_view text = whole.text();
+        std::vector<std::pair<std::string_view, std::string_view>> entries;
         for (std::size_t pos = 0; pos < text.size();) {
             const platform::ini::LineSpan line = platform::ini::lineAt(text, pos);
-            const platform::ini::LineMeaning m = platform::ini::classify(
-                std::string_view(text).substr(line.begin, line.end - line.begin));
+            const platform::ini::LineMeaning m =
+                platform::ini::classify(text.substr(line.begin, line.end - line.begin));
             if (m.kind == platform::ini::Kind::Entry)
                 entries.emplace_back(m.name, m.value);
             pos = line.next;
@@ -172,9 +203,15 @@ void PlainReadWriteHostile(benchmark::State& state) {
             state.SkipWithError("plain read and write failed");
 }
 
+// On a file this process has not read since it changed: another program wrote it, or this
+// is the first run.
 void OpenSettings(benchmark::State& state) {
-    const std::string path = fixture("sectors.ini", bench::iniWithSectors(SectorEntries));
+    const std::string bytes = bench::iniWithSectors(SectorEntries);
+    const std::string path = fixture("sectors.ini", bytes);
     for (auto _ : state) {
+        state.PauseTiming();
+        changeOnDisk(path, bytes);
+        state.ResumeTiming();
         app::SettingsFile settings;
         settings.OpenSettings(path);
         if (settings.SectorCount() != static_cast<std::size_t>(SectorEntries))
