@@ -56,6 +56,20 @@ std::size_t entryNumber(std::string_view key) {
     return number;
 }
 
+// Fields 1 to 3 of an entry (as fieldOf gives them) in one walk over its commas, each cut to
+// `length`.
+SectorEntry entryFields(std::string_view text, std::size_t length) {
+    constexpr std::size_t npos = std::string_view::npos;
+    const auto from = [npos](std::size_t comma) { return comma == npos ? 0 : comma + 1; };
+    const auto field = [&](std::size_t begin, std::size_t end) {
+        return std::string(text.substr(begin, end == npos ? npos : end - begin).substr(0, length));
+    };
+    const std::size_t first = text.find(',');
+    const std::size_t second = text.find(',', from(first));
+    const std::size_t third = text.find(',', from(second));
+    return {field(0, first), field(from(first), second), field(from(second), third)};
+}
+
 } // namespace
 
 std::string SettingsField(std::string_view text, int k) {
@@ -140,25 +154,24 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
         // The entry keys in one pass over the section: "Sectors_" and the entry's number in
         // decimal, the first of each; a missing one reads as "---Unknown---".
         const auto entries = static_cast<std::size_t>(std::max(n, 0));
-        const std::string unknown = cut(Unknown, FieldLength);
-        SECTORS->assign(entries, SectorEntry{unknown, unknown, unknown});
+        SECTORS->resize(entries);
         std::vector<bool> found(entries);
-        const auto field = [](std::string_view t, int k) {
-            return std::string(fieldOf(t, k).substr(0, FieldLength));
-        };
         const bool read = transaction().readSection(
             OwnSection, [&](std::string_view key, std::string_view entry) {
                 const std::size_t i = entryNumber(key);
                 if (i == 0 || i > entries || found[i - 1])
                     return;
                 found[i - 1] = true;
-                const std::string_view t = entry.substr(0, EntryTextLength);
-                (*SECTORS)[i - 1] = {field(t, 1), field(t, 2), field(t, 3)};
+                (*SECTORS)[i - 1] = entryFields(entry.substr(0, EntryTextLength), FieldLength);
             });
         if (!read || transaction().unreadable()) {
             SECTORS->clear();
             return;
         }
+        const std::string unknown = cut(Unknown, FieldLength);
+        for (std::size_t i = 0; i < entries; ++i)
+            if (!found[i])
+                (*SECTORS)[i] = {unknown, unknown, unknown};
         listUnread_ = false;
     } catch (const std::bad_alloc&) {
         if (SECTORS)

@@ -1,5 +1,7 @@
 #include "platform/IniText.h"
 
+#include <cstring>
+
 namespace platform::ini {
 
 bool isBlank(char c) {
@@ -60,9 +62,25 @@ std::string_view unquote(std::string_view s) {
     return s;
 }
 
+namespace {
+// Whether any of the eight bytes is a line break: the zero-byte test on the word xor each.
+bool breaksLine(std::uint64_t word) {
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const std::uint64_t lf = word ^ (Ones * '\n'), cr = word ^ (Ones * '\r');
+    return (((lf - Ones) & ~lf) | ((cr - Ones) & ~cr)) & Highs;
+}
+} // namespace
+
 LineSpan lineAt(std::string_view text, std::size_t pos) {
     LineSpan line{pos, pos, pos};
     std::size_t i = pos;
+    // Eight bytes at a time up to the word that holds the break: every read of a file walks
+    // all its lines.
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (breaksLine(word))
+            break;
+    }
     while (i < text.size() && text[i] != '\n' && text[i] != '\r')
         ++i;
     line.end = i;
