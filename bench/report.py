@@ -230,14 +230,16 @@ def settings(results, table):
         ratio = med(p) / med(b)
         slope.append((size, med(p)))
         table.row(f"SavePlacement + RestorePlacement, moved and resized frame, {label} "
-                  "hand-edited file (vs one read + one durable atomic write)", where,
+                  "hand-edited file changed on disk since the last call (vs the file read in "
+                  "one call + one durable atomic write)", where,
                   spread(p, "{:.2f} ms"), spread(b, "{:.2f} ms"),
                   f"{ratio:.2f}× (of medians)", "≤ 1.5×", verdict(ratio, 1.5))
     o = runs.get("OpenSettings/10000", [])
     b = runs.get("ReadAndParse_Sectors/10000", [])
     if o and b:
         ratio = med(o) / med(b)
-        table.row("OpenSettings, 10000 entry keys (vs one read + one parse)", where,
+        table.row("OpenSettings, 10000 entry keys, a file not read since it changed (vs one "
+                  "read + one parse into key/value views)", where,
                   spread(o, "{:.2f} ms"), spread(b, "{:.2f} ms"), f"{ratio:.2f}× (of medians)",
                   "≤ 1.5×", verdict(ratio, 1.5))
     full = runs.get("CloseSettings/10000", [])
