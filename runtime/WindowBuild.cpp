@@ -4,8 +4,10 @@
 #include "runtime/Desktop.h"
 #include "runtime/MenuBarKeys.h"
 #include "runtime/MenuBarStyle.h"
+#include "runtime/MenuStatusText.h"
 #include "runtime/ScreenReaders.h"
 #include "runtime/StandardActions.h"
+#include "runtime/StatusZones.h"
 #include "runtime/TabSheet.h"
 
 #include <QLabel>
@@ -130,8 +132,7 @@ void WindowHost::showTabControls(int sheetNumber) {
 
 void WindowHost::buildMenu(QMainWindow* frame) {
     QMenuBar* bar = frame->menuBar();
-    bar->setNativeMenuBar(false);  // a global menu bar would show no status texts
-    bar->installEventFilter(this); // leaving its keyboard mode clears the status text
+    bar->setNativeMenuBar(false); // a global menu bar would show no status texts
     // The bar's own look and keys; its menus are drawn in the application's style.
     auto* style = new MenuBarStyle;
     style->setParent(bar);
@@ -180,27 +181,20 @@ void WindowHost::buildStatusBar(QMainWindow* frame) {
     // No size grip: it would come out of the first zone, and the frame's border resizes it.
     status->setSizeGripEnabled(false);
     status->setAccessibleName(QStringLiteral("Status"));
-    bool first = true;
+    auto* zones = new StatusZones(status);
+    QLabel* first = nullptr;
     int number = 0;
     for (std::int32_t width : def_.statusZones) {
-        auto* zone = new QLabel(status);
+        QLabel* zone = width < 0 ? zones->add(-1, units_.toPixelsX(1))
+                                 : zones->add(units_.toPixelsX(width), 0);
         // The first zone shows the highlighted menu entry's message; the others have no set use.
-        detail::nameStatusZone(zone, first ? QStringLiteral("Menu help")
-                                           : QStringLiteral("Zone %1").arg(number + 1));
+        detail::nameStatusZone(zone, first ? QStringLiteral("Zone %1").arg(number + 1)
+                                           : QStringLiteral("Menu help"));
         ++number;
-        zone->setFrameShape(QFrame::Panel);
-        zone->setFrameShadow(QFrame::Sunken);
-        if (width < 0) {
-            zone->setMinimumWidth(units_.toPixelsX(1));
-            status->addWidget(zone, 1);
-        } else {
-            zone->setFixedWidth(units_.toPixelsX(width));
-            status->addPermanentWidget(zone);
-        }
-        if (first)
-            statusTip_ = zone;
-        first = false;
+        if (!first)
+            first = zone;
     }
+    new MenuStatusText(frame, frame->menuBar(), first);
 }
 
 } // namespace rt

@@ -1,32 +1,10 @@
 #include "runtime/WindowHost.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusTipEvent>
 
 namespace rt {
 
-bool WindowHost::menuEntryHighlighted() const {
-    if (qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-        return true;
-    // The bar's own highlight counts when the keys moved it (Alt, then the arrows); the pointer
-    // merely over a title highlights nothing, yet Qt sends that title's tip too.
-    return barByKeys_ && qobject_cast<QMenuBar*>(QApplication::focusWidget());
-}
-
 bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
-    if (qobject_cast<QMenuBar*>(watched)) {
-        if (event->type() == QEvent::KeyPress)
-            barByKeys_ = true;
-        else if (event->type() == QEvent::MouseMove)
-            barByKeys_ = false;
-        // Esc or a click elsewhere ends the bar's keyboard mode without a tip of its own.
-        else if (event->type() == QEvent::FocusOut && statusTip_ && !menuEntryHighlighted())
-            statusTip_->clear();
-    }
     if (watched != top_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
@@ -37,11 +15,6 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         if (!core_->blocked)
             report(Event::CloseWindow);
-        return true;
-    case QEvent::StatusTip:
-        if (statusTip_)
-            statusTip_->setText(menuEntryHighlighted() ? static_cast<QStatusTipEvent*>(event)->tip()
-                                                       : QString());
         return true;
     case QEvent::WindowActivate:
         if (modal_)

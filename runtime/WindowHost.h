@@ -24,7 +24,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QMainWindow;
 class QMdiArea;
 
@@ -130,16 +129,13 @@ private:
     QSize clientPixels() const;
     bool closeOwnedWindows();
     void bringModalForward();
-    bool menuEntryHighlighted() const;
 
     std::shared_ptr<WindowCore> core_;
     const WindowDef& def_;
     DialogUnits units_;
     QPointer<QWidget> top_;
     QMdiArea* clientArea_ = nullptr;
-    QLabel* statusTip_ = nullptr;
     QPointer<QWidget> modal_;
-    bool barByKeys_ = false; // the menu bar's highlight was last moved by a key
     std::vector<Control> controls_;
     bool opened_ = false;
     bool shown_ = false;

@@ -173,10 +173,22 @@ private slots:
                 QCOMPARE(zones[1]->width(), du.toPixelsX(80));
                 QCOMPARE(zones[2]->width(), du.toPixelsX(120));
                 QCOMPARE(zones[3]->width(), du.toPixelsX(45));
-                // The first zone takes what the others leave, also after a resize.
+                // The first zone takes exactly what the others leave, also after a resize: the
+                // zones stand side by side across the whole bar.
+                const auto sideBySide = [&] {
+                    int x = 0;
+                    for (QLabel* zone : zones) {
+                        if (zone->x() != x)
+                            return false;
+                        x += zone->width();
+                    }
+                    return x == f->statusBar()->width();
+                };
+                QVERIFY(sideBySide());
                 const int before = zones[0]->width();
                 f->resize(f->width() + 100, f->height());
                 QTRY_COMPARE(zones[0]->width(), before + 100);
+                QVERIFY(sideBySide());
             });
         });
     }
@@ -207,6 +219,38 @@ private slots:
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Exit this application"));
             gui([&] { file->close(); });
             GUI_TRY_COMPARE(statusZones()[0]->text(), QString());
+        });
+    }
+
+    // A title highlighted with its menu open shows its text, whether the pointer opened the
+    // menu, moved on to another title, or Esc went back to the bar; closing clears it.
+    void titleTextsWithTheirMenusOpen() {
+        RUN_IN_FRAME([] {
+            QMenu* window = gui([] { return menuNamed("&Window"); });
+            QMenu* help = gui([] { return menuNamed("&Help"); });
+            gui([] {
+                QMenuBar* bar = harness::frame()->menuBar();
+                hoverBarEntry("&Window");
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(barEntry("&Window")).center());
+            });
+            GUI_TRY_VERIFY(window->isVisible());
+            GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Create and Arrange windows"));
+            gui([] { hoverBarEntry("&Help"); });
+            GUI_TRY_VERIFY(help->isVisible());
+            GUI_TRY_COMPARE(statusZones()[0]->text(), QString("Windows Help"));
+            gui([&] { QTest::keyClick(help, Qt::Key_Escape); });
+            GUI_TRY_VERIFY(!help->isVisible());
+            QCOMPARE(gui([] { return harness::frame()->menuBar()->activeAction(); }),
+                     gui([] { return barEntry("&Help"); }));
+            QTest::qWait(50);
+            QCOMPARE(firstZone(), QString("Windows Help"));
+            gui([] { QTest::keyClick(harness::frame()->menuBar(), Qt::Key_Escape); });
+            GUI_TRY_COMPARE(statusZones()[0]->text(), QString());
+            gui([] { hoverBarEntry("&Window"); });
+            QTest::qWait(50);
+            QCOMPARE(firstZone(), QString());
+            gui([] { hover(harness::frame(), harness::frame()->rect().center()); });
         });
     }
 
