@@ -4,6 +4,9 @@
 #include "runtime/WindowHost.h"
 
 #include "platform/WindowActivation.h"
+#ifndef _WIN32
+#include "platform/WindowManager.h"
+#endif
 
 #include <QApplication>
 #include <QClipboard>
@@ -89,6 +92,8 @@ void MessageBox::closeAll() {
 }
 
 bool MessageBox::event(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange)
+        refuseFullScreen(this);
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Cancel)) {
@@ -142,8 +147,15 @@ void MessageBox::showEvent(QShowEvent* event) {
     // By now QMessageBox has put back a system menu and a close button, which a window manager
     // that honours the hints draws as a close box that does nothing. The native window takes
     // the flags before it is mapped; changing the widget's own flags would hide the box.
-    if (QWindow* handle = windowHandle())
+    if (QWindow* handle = windowHandle()) {
         handle->setFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+#ifndef _WIN32
+        // The box belongs to its window: its system menu offers only Move (Qt would offer
+        // resizing too), and it has no taskbar entry of its own.
+        platform::offerMoveOnly(handle, true);
+        platform::skipTaskbar(handle);
+#endif
+    }
     // Placed by its inner rectangle: the box's own decoration is not known yet at this point.
     const QMargins decoration = decorationOf(window_ ? window_.data() : this);
     setGeometry(QRect(placement(decoration) + QPoint(decoration.left(), decoration.top()), size()));

@@ -42,6 +42,8 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::Sized);
         break;
     case QEvent::WindowStateChange:
+        if (!isFrame())
+            refuseFullScreen(top_);
         if (placeWhenRestored_ && !(top_->windowState() & Qt::WindowMinimized))
             placedByManager();
         if (shown_ && def_.immediateEvents) {

@@ -4,6 +4,10 @@
 #include "runtime/Desktop.h"
 #include "runtime/StandardActions.h"
 
+#ifndef _WIN32
+#include "platform/WindowManager.h"
+#endif
+
 #include <QApplication>
 
 namespace rt {
@@ -65,6 +69,14 @@ void WindowHost::showNow() {
         return;
     shown_ = true;
     awaitingPlace_ = managerPlaces();
+#ifndef _WIN32
+    // A demonstration window is fixed: no system menu, and nothing for the window manager to
+    // offer but moving it (Qt would offer resizing too).
+    if (!isFrame()) {
+        top_->winId();
+        platform::offerMoveOnly(top_->windowHandle(), false);
+    }
+#endif
     top_->show();
     top_->activateWindow();
     report(Event::OpenWindow);

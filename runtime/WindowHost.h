@@ -31,6 +31,9 @@ namespace rt {
 
 // The window manager's decoration around a top-level window (title bar and borders).
 QMargins decorationOf(const QWidget* window);
+// A window of fixed size is never full screen, though a window manager may offer it (icewm
+// does whatever the hints say): one made so is put back at once.
+void refuseFullScreen(QWidget* window);
 
 // Marks the top-level widget of an owned window.
 inline constexpr char OwnedWindowProperty[] = "quorvaneOwnedWindow";

@@ -68,6 +68,15 @@ QMargins decorationOf(const QWidget* window) {
             outer.bottom() - inner.bottom()};
 }
 
+void refuseFullScreen(QWidget* window) {
+    if (!window || !(window->windowState() & Qt::WindowFullScreen))
+        return;
+    // After the state change has been handled, not inside it.
+    QMetaObject::invokeMethod(
+        window, [window] { window->setWindowState(window->windowState() & ~Qt::WindowFullScreen); },
+        Qt::QueuedConnection);
+}
+
 QSize WindowHost::clientPixels() const {
     if (!top_)
         return {};

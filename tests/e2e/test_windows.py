@@ -122,20 +122,48 @@ class Windows(Scenario):
     @keeps_evidence
     def test_13_title_bar_buttons(self):
         # icewm offers, and draws, only what the windows' hints allow: the frame can be
-        # maximised and closed but not minimised; a demonstration window can only be moved; a
-        # message box has no close that would do nothing.
+        # resized, maximised and closed but not minimised; a demonstration window and a
+        # message box can only be moved. Full screen it offers every window: a fixed one goes
+        # back at once, to the place it had. A box has no taskbar entry of its own; the
+        # windows keep theirs.
         program, frame = self.start()
         call = self.open_window(program, frame, CALL)
+        placed = xdesk.outer_geometry(call)
+        unit = xdesk.dialog_unit(call)
         box = self.open_print_log_box(program, call)
-        buttons = {"close", "minimize", "maximize_horz", "maximize_vert"}
-        for win, expected in ((frame, {"close", "maximize_horz", "maximize_vert"}),
-                              (call, set()), (box, set())):
+        actions = {"close", "minimize", "maximize_horz", "maximize_vert", "resize"}
+        for win, expected, own_entry in (
+                (frame, {"close", "maximize_horz", "maximize_vert", "resize"}, True),
+                (call, set(), True), (box, set(), False)):
             with self.subTest(window=str(win)):
-                self.assertEqual(xdesk.allowed_actions(win) & buttons, expected)
-        xdesk.activate(box)
+                self.assertEqual(xdesk.allowed_actions(win) & actions, expected)
+                self.assertEqual("_NET_WM_STATE_SKIP_TASKBAR" not in xdesk.wm_state(win),
+                                 own_entry, "its own taskbar entry")
+
+        def refuses_full_screen(win):
+            before = xdesk.outer_geometry(win)
+            xdesk.activate(win)
+            xdesk.key("alt+F11")  # icewm's Fullscreen
+            seen = []
+            wait_for(f"{win} to settle", lambda: seen.append(
+                (xdesk.outer_geometry(win), xdesk.wm_state(win))) or
+                (len(seen) > 5 and seen[-1] == seen[-2] == seen[-3]))
+            self.assertEqual(seen[-1][0], before, f"{win}'s place and size")
+            self.assertNotIn("_NET_WM_STATE_FULLSCREEN", seen[-1][1], f"{win}'s state")
+
+        refuses_full_screen(box)
         xdesk.key("Return")
         program.gone(box)
+        refuses_full_screen(call)
+        xdesk.key("Escape")
+        program.gone(call)
         self.exit_program(program, frame)
+        # Back at its place, which is what it saved, not the screen's corner (within the few
+        # pixels by which the decoration it got may differ from the one its default assumed).
+        saved = dict(self.section("CallingProcedures"))
+        for key, axis in (("XPos", 0), ("YPos", 1)):
+            self.assertAlmostEqual(int(saved[key]) * unit[axis], placed[axis], delta=8,
+                                   msg=f"{key} in {saved}")
 
     def test_9_a_message_box_opens_centred_on_the_frame(self):
         program, frame = self.start()
