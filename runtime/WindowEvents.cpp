@@ -35,7 +35,7 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::Moved);
         break;
     case QEvent::Paint:
-        onScreen_ = true;
+        framed();
         break;
     case QEvent::Resize:
         if (shown_ && def_.immediateEvents)

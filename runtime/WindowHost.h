@@ -126,8 +126,11 @@ private:
     void buildMenu(QMainWindow* frame);
     void buildStatusBar(QMainWindow* frame);
     void placeDefault();
+    void centreOnFrame(const QMargins& decoration);
+    void framed();
     bool managerPlaces() const;
     bool managerYetToPlace() const;
+    bool givenPlaceHolds() const;
     void placedByManager();
     QSize clientPixels() const;
     bool closeOwnedWindows();
@@ -156,7 +159,7 @@ private:
         QPoint applied;
     };
     std::optional<GivenPlace> given_;
-    bool onScreen_ = false; // painted on the screen once: the window manager has placed it
+    bool centredByGuess_ = false;                // the default place, for a guessed decoration
     void moveTo(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
     void noteMove();
     bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet

@@ -44,21 +44,43 @@ void WindowHost::placeDefault() {
     WindowHost* frame = Desktop::instance().frame();
     if (!frame || !frame->widget())
         return;
-    // Centre the whole window, title bar included, on the frame. Its own decoration is not
-    // known before it is mapped; the frame's, drawn by the same window manager, stands in,
-    // less the resize handle along the bottom that a fixed-size window does not get.
+    // Its own decoration is not known before it is mapped; the frame's, drawn by the same
+    // window manager, stands in, less the resize handle along the bottom that a fixed-size
+    // window does not get. Once framed, the window is centred again by its own.
     QMargins decoration = decorationOf(frame->widget());
     decoration.setBottom(decoration.left());
+    centreOnFrame(decoration);
+    centredByGuess_ = true;
+}
+
+// Centres the whole window, title bar included, on the frame, for this decoration.
+void WindowHost::centreOnFrame(const QMargins& decoration) {
+    const QWidget* frame = Desktop::instance().frame()->widget();
     const QSize outer = top_->size().grownBy(decoration);
-    const QPoint centre = frame->widget()->frameGeometry().center();
+    const QPoint centre = frame->frameGeometry().center();
     const QPoint outerTopLeft(centre.x() - outer.width() / 2, centre.y() - outer.height() / 2);
     // On a pixel that a position in dialog units names, so that saving the place and restoring
-    // it lands on the same pixel.
+    // it lands on the same pixel; placed by its outer corner, as a restored place is, so that
+    // the window manager puts the frame there whatever decoration it gives the window.
     const std::int32_t x = units_.toUnitsX(outerTopLeft.x());
     const std::int32_t y = units_.toUnitsY(outerTopLeft.y());
     const QPoint onUnits(asCoordinate(units_.toPixelsX(x)), asCoordinate(units_.toPixelsY(y)));
-    top_->setGeometry(QRect(onUnits + QPoint(decoration.left(), decoration.top()), top_->size()));
+    top_->move(onUnits);
     given_ = GivenPlace{x, y, onUnits};
+}
+
+// The window is on the screen, framed: a default place that guessed its decoration is set
+// right by the real one, unless the window has been moved meanwhile.
+void WindowHost::framed() {
+    if (!centredByGuess_)
+        return;
+    const QMargins decoration = decorationOf(top_);
+    if (decoration == QMargins())
+        return;
+    centredByGuess_ = false;
+    WindowHost* frame = Desktop::instance().frame();
+    if (given_ && top_->pos() == given_->applied && frame && frame->widget())
+        centreOnFrame(decoration);
 }
 
 QMargins decorationOf(const QWidget* window) {
@@ -97,13 +119,20 @@ bool WindowHost::managerYetToPlace() const {
     return awaitingPlace_ || placeWhenRestored_ || (!shown_ && managerPlaces());
 }
 
+// The place given counts while the window manager has not framed the window (its corner is
+// the client's then) and while the frame stands where it was asked to; framed elsewhere (its
+// decoration is not the one the default place assumed, say), the window is where it is.
+bool WindowHost::givenPlaceHolds() const {
+    return given_ && (decorationOf(top_) == QMargins() || top_->pos() == given_->applied);
+}
+
 std::int32_t WindowHost::x() const {
-    if (given_ && (given_->x != NoValue || managerYetToPlace()))
+    if (givenPlaceHolds() && (given_->x != NoValue || managerYetToPlace()))
         return given_->x;
     return top_ ? units_.toUnitsX(top_->pos().x()) : 0;
 }
 std::int32_t WindowHost::y() const {
-    if (given_ && (given_->y != NoValue || managerYetToPlace()))
+    if (givenPlaceHolds() && (given_->y != NoValue || managerYetToPlace()))
         return given_->y;
     return top_ ? units_.toUnitsY(top_->pos().y()) : 0;
 }
@@ -161,11 +190,10 @@ void WindowHost::moveTo(std::int32_t x, std::int32_t y) {
     given_ = given;
 }
 
-// A move that the window system reports: once the window is on the screen, framed by the
-// window manager, a place other than the one asked for is the window's own from now on. What
-// the manager does while it maps the window is its placing, not a move, and so is bringing a
-// window asked to stand wholly off the screen onto it (which no user could have dragged): the
-// place given stays what is saved.
+// A move that the window system reports: once the window manager has framed the window, a
+// place other than the one asked for is the window's own from now on (the manager's choice, or
+// the user's). Bringing a window asked to stand wholly off the screen onto it is the manager's
+// placing, which no user could have dragged: the place given stays what is saved.
 void WindowHost::noteMove() {
     if (!given_ || awaitingPlace_ || placeWhenRestored_)
         return;
@@ -177,7 +205,7 @@ void WindowHost::noteMove() {
         given_->applied = now;
         return;
     }
-    if (onScreen_ && decorationOf(top_) != QMargins())
+    if (decorationOf(top_) != QMargins())
         given_.reset();
 }
 
@@ -200,6 +228,7 @@ void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
     pendingY_.reset();
     moveTo(x, y);
     positioned_ = true;
+    centredByGuess_ = false;
 }
 
 void WindowHost::setSize(std::int32_t width, std::int32_t height) {
