@@ -4,10 +4,12 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -67,6 +69,39 @@ bool windowManagerRunning() {
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t named = windowProperty(c, root, check);
     return named != XCB_WINDOW_NONE && windowProperty(c, named, check) == named;
+}
+
+std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !windowManagerRunning())
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    // _NET_REQUEST_FRAME_EXTENTS: the manager answers by setting _NET_FRAME_EXTENTS.
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    // Round trips only: the property's notification stays queued for Qt. A manager that does
+    // not answer costs a few milliseconds, once per window.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4),
+                                   nullptr),
+            &std::free);
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return std::nullopt;
 }
 
 void offerMoveOnly(QWindow* window, bool systemMenu) {

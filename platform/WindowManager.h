@@ -4,6 +4,10 @@
 // which title-bar functions a window offers, and whether it has a taskbar entry of its own.
 // Each does nothing (or says "none") off X.
 
+#include <QMargins>
+
+#include <optional>
+
 class QWindow;
 
 namespace platform {
@@ -11,6 +15,10 @@ namespace platform {
 // Whether a window manager runs on the program's X screen (it owns the screen's WM_Sn
 // selection, or names itself in _NET_SUPPORTING_WM_CHECK).
 bool windowManagerRunning();
+
+// The decoration the window manager will put round the window (left, top, right, bottom), asked
+// of it before the window is first shown; nothing when it does not say within a moment.
+std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window);
 
 // The window can only be moved: not resized, maximised, minimised, made full screen or closed
 // by the window manager, whose title bar shows a system menu only when `systemMenu`.

@@ -75,6 +75,7 @@ void WindowHost::showNow() {
     if (!isFrame()) {
         top_->winId();
         platform::offerMoveOnly(top_->windowHandle(), false);
+        centreForOwnDecoration();
     }
 #endif
     top_->show();

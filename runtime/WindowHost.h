@@ -126,7 +126,8 @@ private:
     void buildMenu(QMainWindow* frame);
     void buildStatusBar(QMainWindow* frame);
     void placeDefault();
-    void centreOnFrame(const QMargins& decoration);
+    QPoint centreOnFrame(const QMargins& decoration);
+    void centreForOwnDecoration();
     void framed();
     bool managerPlaces() const;
     bool managerYetToPlace() const;

@@ -44,17 +44,35 @@ void WindowHost::placeDefault() {
     WindowHost* frame = Desktop::instance().frame();
     if (!frame || !frame->widget())
         return;
-    // Its own decoration is not known before it is mapped; the frame's, drawn by the same
-    // window manager, stands in, less the resize handle along the bottom that a fixed-size
-    // window does not get. Once framed, the window is centred again by its own.
+    // Its own decoration is not known before it is shown, when it is asked of the window
+    // manager. Meanwhile the frame's, drawn by the same manager, stands in, less the resize
+    // handle along the bottom that a fixed-size window does not get.
     QMargins decoration = decorationOf(frame->widget());
     decoration.setBottom(decoration.left());
     centreOnFrame(decoration);
     centredByGuess_ = true;
 }
 
-// Centres the whole window, title bar included, on the frame, for this decoration.
-void WindowHost::centreOnFrame(const QMargins& decoration) {
+// Before the first showing: the window manager says which decoration it will give the window,
+// and the default place is centred for it. A manager that does not say leaves the guess, and
+// the window is centred again once it is framed.
+void WindowHost::centreForOwnDecoration() {
+#ifndef _WIN32
+    WindowHost* frame = Desktop::instance().frame();
+    if (!centredByGuess_ || !frame || !frame->widget())
+        return;
+    if (const auto extents = platform::frameExtentsBeforeShowing(top_->windowHandle())) {
+        centredByGuess_ = false;
+        // The native window exists but is not framed yet: its client corner is placed.
+        const QPoint outer = centreOnFrame(*extents);
+        top_->setGeometry(QRect(outer + QPoint(extents->left(), extents->top()), top_->size()));
+    }
+#endif
+}
+
+// Centres the whole window, title bar included, on the frame, for this decoration, and says
+// the outer corner it was given.
+QPoint WindowHost::centreOnFrame(const QMargins& decoration) {
     const QWidget* frame = Desktop::instance().frame()->widget();
     const QSize outer = top_->size().grownBy(decoration);
     const QPoint centre = frame->frameGeometry().center();
@@ -67,6 +85,7 @@ void WindowHost::centreOnFrame(const QMargins& decoration) {
     const QPoint onUnits(asCoordinate(units_.toPixelsX(x)), asCoordinate(units_.toPixelsY(y)));
     top_->move(onUnits);
     given_ = GivenPlace{x, y, onUnits};
+    return onUnits;
 }
 
 // The window is on the screen, framed: a default place that guessed its decoration is set
