@@ -23,6 +23,106 @@ QUIET_SECONDS = 0.4
 # Never to be heard: a control without a name, a count that takes in hidden parts.
 NEVER = ["unlabelled", "of 6."]
 
+MENUS = [
+    ("Left", ["Help.", "7 of 7."]),
+    ("Left", ["Window.", "6 of 7."]),
+    ("Left", ["Edit.", "5 of 7."]),
+    ("Left", ["File.", "4 of 7."]),
+    ("Down", ["Print Setup", "1 of 2."]),
+    ("Down", ["Exit.", "2 of 2."]),
+    ("Right", ["Cut.", "1 of 3."]),
+    ("Down", ["Copy.", "2 of 3."]),
+    ("Down", ["Paste.", "3 of 3."]),
+    ("Right", ["Tile.", "1 of 3."]),
+    ("Down", ["Cascade.", "2 of 3."]),
+    ("Down", ["Arrange Icons.", "3 of 3."]),
+    ("Right", ["Contents.", "1 of 3."]),
+    ("Down", ["Search for Help On", "2 of 3."]),
+    ("Down", ["How to Use Help.", "3 of 3."]),
+    ("Escape", ["Help.", "7 of 7."]),
+    ("Left", ["Window.", "6 of 7."]),
+    ("Escape", []),
+]
+
+TABS_WINDOW = [
+    ("Return", ["Tabs  dot dot dot  dialog", "This is tab 1", "Tabs.", "List with 4 items."]),
+    ("Down", [" Applications.", "1 of 4."]),
+    ("Down", [" Projects.", "2 of 4."]),
+    ("Down", [" Imports.", "3 of 4."]),
+    ("Tab", [" Hide Sheet check box not checked."]),
+    ("Tab", ["Close push button."]),
+    # The heading row: four tabs, the list's choice current.
+    ("Tab", ["Tab 3 page tab.", "3 of 4."]),
+    ("Left", ["Tab 2 page tab.", "2 of 4."]),
+    ("Right", ["Tab 3 page tab.", "3 of 4."]),
+    # Back on the list: its highlighted entry, then where am I says it again.
+    ("Tab", ["Tabs.", "List with 4 items.", " Imports.", "3 of 4."]),
+    ("KP_Enter", [" Imports.", "3 of 4."]),
+    ("End", [" Project Subsets.", "4 of 4."]),
+    ("Tab", [" Hide Sheet check box not checked."]),
+    ("space", ["checked"]),
+    ("shift+Tab", ["Tabs.", " Project Subsets.", "4 of 4."]),
+    ("Escape", [FRAME + " frame."]),
+]
+
+def action_window(title):
+    """The steps through a window of actions, from opening it to closing it."""
+    back_on_tabs = ["Tabs.", " Project Subsets.", "4 of 4."]
+    return [
+        ("Return", [title + " dialog", "This is tab 1", "Tabs.", "List with 4 items."]),
+        ("End", [" Project Subsets.", "4 of 4."]),
+        ("Tab", ["Actions.", "List with 5 items."]),
+        # The first arrow key lands on the first entry, which calls its action at once. The
+        # first three actions hand the focus to the first list, where the choice still stands.
+        ("Down", ["alert You have called the configuration program.", "OK push button."]),
+        ("Return", [title + " dialog", "You are on tab 4", *back_on_tabs]),
+        # Back on the list of actions by Tab: it says which action is highlighted.
+        ("Tab", ["Actions.", " Configure QVR.", "1 of 5."]),
+        ("Down", ["alert You want to empty the log.", "OK push button."]),
+        ("space", back_on_tabs),
+        ("Tab", ["Actions.", " Empty Log.", "2 of 5."]),
+        ("Down", ["alert View events selected", "OK push button."]),
+        ("Return", back_on_tabs),
+        ("Tab", ["Actions.", " View Log.", "3 of 5."]),
+        ("Down", ["alert Print Log selected", "OK push button."]),
+        # The last two give the focus back to the list itself: so it says.
+        ("space", ["Actions.", " Print Log.", "4 of 5."]),
+        ("KP_Enter", [" Print Log.", "4 of 5."]),
+        ("Down", ["alert Start Korvex selected", "OK push button."]),
+        ("Return", ["Actions.", " Start Korvex.", "5 of 5."]),
+        ("alt+c", [FRAME + " frame."]),
+    ]
+
+
+WALK = [
+    ("Alt_L", ["Changing Tabs.", "1 of 7."]),
+    ("Right", ["Call A Procedure.", "2 of 7."]),
+    ("Right", ["Prettier.", "3 of 7."]),
+    ("Right", ["File.", "4 of 7."]),
+    ("Escape", []),
+    *[("Alt_L", ["Changing Tabs.", "1 of 7."])] + MENUS,
+    ("Alt_L", ["Changing Tabs.", "1 of 7."]),
+    *TABS_WINDOW,
+    ("Alt_L", ["Changing Tabs.", "1 of 7."]),
+    ("Right", ["Call A Procedure.", "2 of 7."]),
+    *action_window("Call procedures"),
+    ("Alt_L", ["Changing Tabs.", "1 of 7."]),
+    ("Right", ["Call A Procedure.", "2 of 7."]),
+    ("Right", ["Prettier.", "3 of 7."]),
+    *action_window("Aesthetics"),
+    # A menu by its access key, then the platform's key for the menu bar, to the end.
+    ("alt+f", ["Print Setup", "1 of 2."]),
+    ("Down", ["Exit.", "2 of 2."]),
+    ("Escape", ["File.", "4 of 7."]),
+    ("Escape", []),
+    ("F10", ["Changing Tabs.", "1 of 7."]),
+    ("Right", ["Call A Procedure.", "2 of 7."]),
+    ("Right", ["Prettier.", "3 of 7."]),
+    ("Right", ["File.", "4 of 7."]),
+    ("Down", ["Print Setup", "1 of 2."]),
+    ("Down", ["Exit.", "2 of 2."]),
+]
+
 
 def keys(step):
     subprocess.run(["xdotool", "key", "--delay", "60", *step.split()], check=True)
@@ -121,6 +221,16 @@ class ScreenReaderUse(unittest.TestCase):
         program = Program(self.home)
         self.addCleanup(program.end)
         return program
+
+    def test_walk_every_function_by_keyboard(self):
+        speech = Speech(self.start_reader())
+        program = self.start_program()
+        speech.expect([FRAME + " frame."], "the program starts")
+        for number, (step, phrases) in enumerate(WALK, 1):
+            keys(step)
+            speech.expect(phrases, "step %d (%s)" % (number, step))
+        keys("Return")
+        self.assertEqual(program.wait_end(), 0)
 
     def test_program_started_before_the_screen_reader(self):
         # As on a desktop: the accessibility bus runs, the program starts, then Orca.
