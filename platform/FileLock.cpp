@@ -7,13 +7,17 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <set>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -76,6 +80,36 @@ std::mutex& turnOf(const std::string& path) {
     return *turn;
 }
 
+// Whether the process holding the lock on `fd`'s file is at work: running, or waiting on its disk
+// (a save's sync). A live copy on a busy machine can hold the lock past the wait; only a holder
+// that sleeps, is stopped or cannot be seen counts as keeping it.
+bool holderIsWorking(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    std::ostringstream id;
+    id << std::hex << std::setfill('0') << std::setw(2) << major(st.st_dev) << ':' << std::setw(2)
+       << minor(st.st_dev) << ':' << std::dec << st.st_ino;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter's line has "->".
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, file;
+        if (!(fields >> number >> kind) || kind != "FLOCK" ||
+            !(fields >> mode >> access >> pid >> file) || file != id.str())
+            continue;
+        std::ifstream statFile("/proc/" + pid + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+        const auto end = stat.rfind(')');
+        if (end == std::string::npos || end + 2 >= stat.size())
+            return false;
+        const char state = stat[end + 2];
+        return state == 'R' || state == 'D';
+    }
+    return false;
+}
+
 void pause(std::chrono::milliseconds slice) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
     timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
@@ -108,7 +142,8 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
         return;
     }
     const bool onlyTry = abandoned || isStuck(lockPath);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto start = std::chrono::steady_clock::now();
+    auto deadline = start + patience;
     // Slices that grow from 1 ms: a holder that is only saving is met at once, and a waiting
     // thread costs next to nothing.
     std::chrono::milliseconds slice(1);
@@ -125,6 +160,9 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
             break;
         }
         const auto now = std::chrono::steady_clock::now();
+        if (!onlyTry && !abandoned && now >= deadline && patience >= FullLockWait &&
+            now < start + WorkingHolderWait && holderIsWorking(fd))
+            deadline = now + slice;
         if (onlyTry || abandoned || now >= deadline) {
             // Our own threads still take turns while we go on without the lock file.
             busy_ = true;

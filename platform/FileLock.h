@@ -5,7 +5,8 @@
 // mutex of that file, for as long as it takes: they all make progress.
 //
 // Another process is waited for only so long: a copy stopped with Ctrl+Z, hung in its exit or
-// on a network file system would otherwise hold this one for as long as it holds the lock. Once
+// on a network file system would otherwise hold this one for as long as it holds the lock; a
+// holder seen at work (a live copy on a busy machine) is given longer. Once
 // a wait has run out, later locks of that file only try, until one gets it again.
 
 #include <chrono>
@@ -16,6 +17,9 @@ namespace platform {
 
 // A wait this long that runs out marks the lock as kept by someone who will not let go soon.
 inline constexpr std::chrono::milliseconds FullLockWait{1000};
+// How long a full wait goes on while the holder is seen at work (running or syncing): a live
+// copy on a loaded machine, not a stuck one.
+inline constexpr std::chrono::milliseconds WorkingHolderWait{5000};
 
 class FileLock {
 public:

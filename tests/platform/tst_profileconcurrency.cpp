@@ -19,10 +19,14 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <fcntl.h>
 #include <future>
 #include <signal.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -96,6 +100,7 @@ private slots:
     void twoProcessesLoseNothing();
     void threadsLoseNothing();
     void keptLockIsWaitedForBriefly();
+    void workingHolderIsWaitedFor();
     void terminationEndsTheWait();
 };
 
@@ -257,6 +262,52 @@ void ProfileConcurrencyTest::keptLockIsWaitedForBriefly() {
     holder.release();
     QVERIFY(writeProfileString("Lock", "Value", "4", str(path)));
     QCOMPARE(readProfileString("Lock", "Value", "", str(path)), std::string("4"));
+}
+
+// A live copy that holds the lock past the usual wait (starved on a busy machine, or in a slow
+// sync) is no stuck one: its save is waited for, so neither loses the other's keys.
+void ProfileConcurrencyTest::workingHolderIsWaitedFor() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Busy.INI");
+    const QByteArray lockPath = QFile::encodeName(path + ".lock");
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only async-signal-safe calls here: the test is multithreaded.
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(1);
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        timespec now{}, end{};
+        ::clock_gettime(CLOCK_MONOTONIC, &end);
+        end.tv_sec += 2;
+        do // running all along, as a process that is saving is
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+        while (now.tv_sec < end.tv_sec || (now.tv_sec == end.tv_sec && now.tv_nsec < end.tv_nsec));
+        const char line[] = "[Other]\nkept=1\n";
+        const int out =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || ::write(out, line, sizeof line - 1) != ssize_t(sizeof line - 1))
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    ::close(ready[0]);
+
+    const bool written = writeProfileString("Lock", "Value", "1", str(path));
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(written);
+    // Written after the holder's save, over it: had it gone on without the lock, the holder's
+    // late write would have wiped this one.
+    QCOMPARE(readRaw(path), QByteArray("[Other]\nkept=1\n[Lock]\nValue=1\n"));
 }
 
 // SIGTERM ends a wait for another process's lock at once, however long the wait would be.
