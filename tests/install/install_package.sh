@@ -88,6 +88,17 @@ else
     fail "cmake --install: $(cat "$tmp/install.log")"
 fi
 
+echo "== CMAKE_INSTALL_DOCDIR"
+# A documentation directory given at configure time is where the documents go; configuring
+# alone shows it.
+if cmake -S "$here/../.." -B "$tmp/docdir" -DQUORVANE_BUILD_TESTS=OFF \
+        -DCMAKE_INSTALL_DOCDIR=share/doc/elsewhere >"$tmp/docdir.log" 2>&1; then
+    grep -q 'share/doc/elsewhere' "$tmp/docdir/packaging/cmake_install.cmake" ||
+        fail "CMAKE_INSTALL_DOCDIR=share/doc/elsewhere not honoured"
+else
+    fail "cmake with CMAKE_INSTALL_DOCDIR: $(cat "$tmp/docdir.log")"
+fi
+
 echo "== cpack -G DEB"
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
     fail "cpack: $(cat "$tmp/cpack.log")"

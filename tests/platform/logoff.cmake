@@ -18,7 +18,8 @@ set_target_properties(quorvane_logoff_client PROPERTIES
     OUTPUT_NAME quorvane
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/logoff-client)
 
-quorvane_add_qtest(tst_logoffguard SOURCES tst_logoffguard.cpp PLATFORM xcb TIMEOUT 120)
+quorvane_add_qtest(tst_logoffguard SOURCES tst_logoffguard.cpp PLATFORM xcb TIMEOUT 120
+    LABELS slow)
 set_target_properties(tst_logoffguard PROPERTIES AUTOMOC ON)
 add_dependencies(tst_logoffguard quorvane_xsmp_manager quorvane_logoff_client quorvane)
 target_compile_definitions(tst_logoffguard PRIVATE

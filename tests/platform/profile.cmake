@@ -11,7 +11,7 @@ foreach(subject read write windows files location)
     set_target_properties(tst_profile${subject} PROPERTIES AUTOMOC ON)
 endforeach()
 quorvane_add_qtest(tst_profileconcurrency SOURCES tst_profileconcurrency.cpp profile_writer.h
-    LIBS quorvane_platform_internals TIMEOUT 300)
+    LIBS quorvane_platform_internals TIMEOUT 300 LABELS slow)
 quorvane_add_qtest(tst_dragsetting SOURCES tst_dragsetting.cpp LIBS quorvane_platform)
 set_target_properties(tst_profileconcurrency tst_dragsetting PROPERTIES AUTOMOC ON)
 add_dependencies(tst_profileconcurrency quorvane_profile_writer)
