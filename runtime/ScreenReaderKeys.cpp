@@ -4,10 +4,32 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QWindow>
+
+#include <memory>
 
 namespace rt {
 
 namespace {
+
+// The menu whose window `window` is, while that menu is closed.
+QMenu* closedMenu(QObject* window) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            return menu && !menu->isVisible() ? menu : nullptr;
+        }
+    return nullptr;
+}
+
+// Where the keys go now: the focus window, or, while the window system has not yet given the
+// focus back after a menu closed, the window of the menu's owner.
+QWindow* keysWindow(QMenu* closed) {
+    if (QWindow* focus = QGuiApplication::focusWindow())
+        return focus;
+    QWidget* owner = closed->parentWidget();
+    return owner ? owner->window()->windowHandle() : nullptr;
+}
 
 bool isAltOrMeta(const QEvent* event) {
     const int key = static_cast<const QKeyEvent*>(event)->key();
@@ -36,7 +58,22 @@ bool ScreenReaderKeys::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         break;
+    case QEvent::KeyRelease:
     case QEvent::KeyPress:
+        // A copy goes to the window its original went to. A menu that an earlier key closed
+        // meanwhile would swallow it: it goes on to where the keys go now.
+        if (QMenu* closed =
+                watched->isWindowType() && !event->spontaneous() && QAccessible::isActive()
+                    ? closedMenu(watched)
+                    : nullptr) {
+            if (QWindow* now = keysWindow(closed); now && now != watched) {
+                const std::unique_ptr<QEvent> copy(event->clone());
+                QCoreApplication::sendEvent(now, copy.get());
+            }
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease)
+            break;
         if (!watched->isWindowType()) {
             copyOnItsWay_ = false; // the widget has its key: the override is behind us
             break;

@@ -6,7 +6,9 @@
 // bridge), so a copy's Alt must not act a second time: its synthesized shortcut override
 // would arm the toggle again and the copy of the release would end the keyboard mode that the
 // original release began; and a copy of an Alt pressed before a menu opened (Alt+F opens it
-// through a shortcut, ahead of the held keys) would close that menu again. The reader still
+// through a shortcut, ahead of the held keys) would close that menu again. And a copy is
+// posted to the window its original went to: after Esc or Return closed a menu, the keys typed
+// behind it would go to the closed menu's window. The reader still
 // gets every key: only the copies' second effect in the program is stopped.
 
 #include <QObject>

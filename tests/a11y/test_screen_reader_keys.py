@@ -62,6 +62,18 @@ class ScreenReaderKeys(unittest.TestCase):
                     type_keys("alt+c")
                     program.wait_gone(window.name)
 
+    def test_keys_typed_in_one_burst(self):
+        # Esc closes the menu while the keys behind it are still held: they go on to the bar.
+        with Program() as program:
+            for _ in range(TRIES):
+                program.wait_window(FRAME)
+                time.sleep(0.3)
+                subprocess.run(["xdotool", "key", "--delay", "12", "alt+f", "Down", "Escape",
+                                "Left", "Return"], check=True)
+                window = expect(program, "window:Aesthetics")
+                type_keys("alt+c")
+                program.wait_gone(window.name)
+
 
 if __name__ == "__main__":
     unittest.main()
