@@ -64,6 +64,17 @@ std::string entryLine(std::string_view key, std::string_view value) {
     return line;
 }
 
+// The patches' new texts, one after the other in one string: 10000 changed lines make no
+// allocation each.
+struct Texts {
+    std::string bytes;
+    std::size_t add(std::string_view text) {
+        const std::size_t from = bytes.size();
+        bytes += text;
+        return from;
+    }
+};
+
 bool endsLine(char c) {
     return c == '\n' || c == '\r';
 }
@@ -94,6 +105,7 @@ IniDocument IniDocument::adopt(std::string&& bytes) {
 
 void IniDocument::index() {
     headers_.clear();
+    shifts_.clear();
     bool styleKnown = false;
     const std::string_view text = text_;
     for (std::size_t pos = contentStart_; pos < text.size();) {
@@ -119,6 +131,23 @@ void IniDocument::index() {
     });
 }
 
+std::size_t IniDocument::offsetOf(const HeaderRef& h) const {
+    std::size_t offset = h.offset;
+    for (const Shift& s : shifts_) {
+        if (offset >= s.from)
+            offset = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset) + s.by);
+    }
+    return offset;
+}
+
+void IniDocument::settleShifts() noexcept {
+    if (shifts_.empty())
+        return;
+    for (HeaderRef& h : headers_)
+        h.offset = static_cast<std::uint32_t>(offsetOf(h));
+    shifts_.clear();
+}
+
 std::optional<IniDocument::Body> IniDocument::findSection(std::string_view name) const {
     name = trim(name);
     if (name.empty())
@@ -128,7 +157,7 @@ std::optional<IniDocument::Body> IniDocument::findSection(std::string_view name)
                                [](const HeaderRef& h, std::uint32_t v) { return h.hash < v; });
     const std::string_view text = text_;
     for (; it != headers_.end() && it->hash == hash; ++it) {
-        const LineSpan line = lineAt(text, it->offset);
+        const LineSpan line = lineAt(text, offsetOf(*it));
         if (sameName(classify(text.substr(line.begin, line.end - line.begin)).name, name))
             return Body{line.begin, line.next};
     }
@@ -169,6 +198,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     const NameIndex byName = indexOf(edits, [](const Edit& e) { return e.key; });
     const std::string_view text = text_;
     std::vector<Patch> patches;
+    Texts texts;
 
     const std::optional<Body> body = findSection(section);
     if (!body) {
@@ -186,8 +216,9 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
         }
         if (!any)
             return Change::Unchanged;
-        patches.push_back({text.size(), 0, std::move(added)});
-        apply(patches, HeaderRef{nameHash(section), static_cast<std::uint32_t>(header)});
+        patches.push_back({text.size(), 0, texts.add(added), added.size()});
+        apply(patches, texts.bytes,
+              HeaderRef{nameHash(section), static_cast<std::uint32_t>(header)});
         return Change::Changed;
     }
 
@@ -204,7 +235,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
             continue;
         const std::size_t i = m.name.empty() ? npos : byName.find(m.name);
         if (i != npos && !edits[i].value) {
-            patches.push_back({line.begin, line.next - line.begin, {}});
+            patches.push_back({line.begin, line.next - line.begin, 0, 0});
             continue; // every spelling goes, or a later one would come to light
         }
         afterLastEntry = line.next;
@@ -212,9 +243,12 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
         if (i == npos || placed[i])
             continue;
         placed[i] = 1;
-        if (unquote(m.value) != readBack(*edits[i].value))
-            patches.push_back(
-                {line.begin, line.end - line.begin, entryLine(m.name, *edits[i].value)});
+        if (unquote(m.value) != readBack(*edits[i].value)) {
+            const std::size_t from = texts.add(m.name);
+            texts.bytes += '=';
+            texts.bytes += encodeValue(*edits[i].value);
+            patches.push_back({line.begin, line.end - line.begin, from, texts.bytes.size() - from});
+        }
     }
     std::string added;
     for (std::size_t i = 0; i < edits.size(); ++i) {
@@ -224,7 +258,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     if (!added.empty()) {
         if (!lastEntryEnded)
             added.insert(0, style_);
-        const Patch insertion{afterLastEntry, 0, std::move(added)};
+        const Patch insertion{afterLastEntry, 0, texts.add(added), added.size()};
         // Removed lines behind the insertion point come after it.
         const auto at = std::find_if(patches.begin(), patches.end(),
                                      [&](const Patch& p) { return p.at >= afterLastEntry; });
@@ -232,55 +266,48 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     }
     if (patches.empty())
         return Change::Unchanged;
-    apply(patches, std::nullopt);
+    apply(patches, texts.bytes, std::nullopt);
     return Change::Changed;
 }
 
 // Patches are in file order and do not overlap. Few small ones are made in place; otherwise
 // the text is built anew at its exact size, so memory never holds more than two copies.
-void IniDocument::apply(std::vector<Patch>& patches, std::optional<HeaderRef> added) {
+void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
+                        std::optional<HeaderRef> added) {
     std::size_t grown = text_.size();
     for (const Patch& p : patches)
-        grown = grown - p.removed + p.inserted.size();
+        grown = grown - p.removed + p.length;
     if (grown >= std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
-    // A header moves by what the patches wholly before it added or took away. The patches' ends
-    // ascend, so each header finds its count by a binary search: n log n however many headers
-    // follow however many patches.
-    std::vector<std::size_t> ends(patches.size());
-    std::vector<std::ptrdiff_t> shifts(patches.size() + 1, 0);
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        ends[i] = patches[i].at + patches[i].removed;
-        shifts[i + 1] = shifts[i] + static_cast<std::ptrdiff_t>(patches[i].inserted.size()) -
-                        static_cast<std::ptrdiff_t>(patches[i].removed);
-    }
+    // The patches of one section leave every header before them or after them, so the headers
+    // after them move by one amount: a step noted here and made in the index only when a header
+    // is added or steps pile up, so that a commit costs no pass over a million headers.
+    std::ptrdiff_t by = 0;
+    for (const Patch& p : patches)
+        by += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
+    const bool step = by != 0 && !patches.empty();
+    if (step)
+        shifts_.reserve(shifts_.size() + 1); // so that nothing below can fail halfway
+    const std::size_t stepFrom = step ? patches.back().at + patches.back().removed : 0;
     if (patches.size() <= 8 && grown <= text_.capacity()) {
         for (auto p = patches.rbegin(); p != patches.rend(); ++p)
-            text_.replace(p->at, p->removed, p->inserted);
+            text_.replace(p->at, p->removed, texts.substr(p->from, p->length));
     } else {
         std::string rebuilt;
         rebuilt.reserve(grown);
         std::size_t from = 0;
         for (const Patch& p : patches) {
             rebuilt.append(text_, from, p.at - from);
-            rebuilt += p.inserted;
+            rebuilt += texts.substr(p.from, p.length);
             from = p.at + p.removed;
         }
         rebuilt.append(text_, from, npos);
         text_ = std::move(rebuilt);
     }
-    for (HeaderRef& h : headers_) {
-        // The edits of one section leave every header before them or after them.
-        const auto before =
-            ends.empty() || h.offset < ends.front() ? 0
-            : h.offset >= ends.back()
-                ? ends.size()
-                : static_cast<std::size_t>(
-                      std::upper_bound(ends.begin(), ends.end(), std::size_t{h.offset}) -
-                      ends.begin());
-        h.offset =
-            static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(h.offset) + shifts[before]);
-    }
+    if (step)
+        shifts_.push_back({stepFrom, by});
+    if (added || shifts_.size() > MaxShifts)
+        settleShifts();
     if (added) {
         const auto at = std::upper_bound(
             headers_.begin(), headers_.end(), *added, [](const HeaderRef& a, const HeaderRef& b) {

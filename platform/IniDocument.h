@@ -86,15 +86,25 @@ private:
     };
     struct Patch {
         std::size_t at = 0, removed = 0;
-        std::string inserted;
+        std::size_t from = 0, length = 0; // the new text, in the texts given with the patches
     };
     struct Body {
         std::size_t header = 0, begin = 0; // the header line, and the line after it
     };
 
+    // Headers at `from` or after it have moved by `by` since the index was made.
+    struct Shift {
+        std::size_t from = 0;
+        std::ptrdiff_t by = 0;
+    };
+    static constexpr std::size_t MaxShifts = 16;
+
     void index();
+    std::size_t offsetOf(const HeaderRef& h) const; // where the header's line starts now
+    void settleShifts() noexcept;
     std::optional<Body> findSection(std::string_view name) const;
-    void apply(std::vector<Patch>& patches, std::optional<HeaderRef> added);
+    void apply(std::span<const Patch> patches, std::string_view texts,
+               std::optional<HeaderRef> added);
     std::string_view eol() const;
 
     std::string text_;
@@ -103,6 +113,7 @@ private:
     std::optional<char> oddByte_;    // a UTF-16 file's odd last byte
     std::string_view style_ = "\n";  // the file's first line ending, used for lines we add
     std::vector<HeaderRef> headers_; // sorted by hash, then offset
+    std::vector<Shift> shifts_;      // not yet made in headers_, oldest first
 };
 
 } // namespace platform
