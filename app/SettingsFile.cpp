@@ -192,7 +192,10 @@ void SettingsFile::CloseSettings() noexcept {
                                  sectorsText_.empty() ? std::to_string(n) : sectorsText_);
             for (std::int32_t i = 1; i <= n; ++i) {
                 const SectorEntry& e = (*SECTORS)[static_cast<std::size_t>(i - 1)];
-                std::string text = e.FAMILY + "," + e.ITEM + "," + e.TYPE;
+                // Joined in one string, not in the temporaries of a chain of +.
+                std::string text;
+                text.reserve(e.FAMILY.size() + e.ITEM.size() + e.TYPE.size() + 2);
+                text.append(e.FAMILY).append(1, ',').append(e.ITEM).append(1, ',').append(e.TYPE);
                 text.resize(std::min(text.size(), platform::ProfileBufferSize - 1));
                 entries.emplace_back(sectorKey(i), std::move(text));
             }

@@ -223,6 +223,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     }
 
     std::vector<char> placed(edits.size(), 0);
+    std::size_t next = 0; // the edit the next entry line most likely has
     std::size_t afterLastEntry = body->begin;
     bool lastEntryEnded = body->begin > body->header && endsLine(text[body->begin - 1]);
     for (std::size_t pos = body->begin; pos < text.size();) {
@@ -233,7 +234,7 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
             break;
         if (m.kind != Kind::Entry)
             continue;
-        const std::size_t i = m.name.empty() ? npos : byName.find(m.name);
+        const std::size_t i = m.name.empty() ? npos : byName.findNext(m.name, next);
         if (i != npos && !edits[i].value) {
             patches.push_back({line.begin, line.next - line.begin, 0, 0});
             continue; // every spelling goes, or a later one would come to light

@@ -37,6 +37,16 @@ public:
         return slot.index == 0 ? NoName : slot.index - 1;
     }
     bool stands(std::size_t i) const { return !repeated_ || find(names_[i]) == i; }
+    // find() for a walk that meets the names in the order given, as a list written back in the
+    // order it was read: the next name is compared first, and only a miss is hashed.
+    std::size_t findNext(std::string_view name, std::size_t& next) const {
+        if (!repeated_ && next < names_.size() && sameName(names_[next], name))
+            return next++;
+        const std::size_t i = find(name);
+        if (i != NoName)
+            next = i + 1;
+        return i;
+    }
 
 private:
     struct Slot {
