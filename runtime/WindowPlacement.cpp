@@ -38,6 +38,17 @@ int asLength(int px) {
     return std::clamp(px, 0, QWIDGETSIZE_MAX);
 }
 
+// X takes up to 32767 pixels a side, and a window that big is a backing store of gigabytes: a
+// size from the file (a hand edit) is bounded by the desktop twice over, more than anyone could
+// have sized the window to on it.
+QSize largestWindow(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize unbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!screen || screen->virtualGeometry().isEmpty())
+        return unbounded;
+    return (screen->virtualGeometry().size() * 2).boundedTo(unbounded);
+}
+
 } // namespace
 
 void WindowHost::placeDefault() {
@@ -256,13 +267,14 @@ void WindowHost::setSize(std::int32_t width, std::int32_t height) {
     const QSize client = clientPixels();
     const QSize wanted(width == NoValue ? client.width() : asLength(units_.toPixelsX(width)),
                        height == NoValue ? client.height() : asLength(units_.toPixelsY(height)));
+    const QSize largest = largestWindow(top_);
     if (!clientArea_) {
-        top_->setFixedSize(wanted);
+        top_->setFixedSize(wanted.boundedTo(largest));
         return;
     }
     // The frame's size is the client area's plus the menu bar and status bar.
     const QSize extra = top_->size() - client;
-    top_->resize(wanted.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) - extra) + extra);
+    top_->resize(wanted.boundedTo(largest - extra) + extra);
 }
 
 bool WindowHost::isMaximized() const {

@@ -6,6 +6,9 @@
 #include "windows/ChangeTabs.h"
 #include "windows/Main.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 using namespace settingstest;
 
 class TestSettingsRestore : public QObject {
@@ -88,6 +91,35 @@ private slots:
         QVERIFY(!w.window.isMaximized());
         QCOMPARE(w.window.x(), 7);
         QCOMPARE(w.window.y(), 8);
+    }
+
+    // A hand-edited size far beyond the desktop: X takes up to 32767 pixels a side, a backing
+    // store of gigabytes. The window is bounded well short of that; a size within the desktop
+    // twice over comes back as it was.
+    void sizeBoundedByDesktop_data() {
+        QTest::addColumn<QByteArray>("sizes");
+        QTest::newRow("both huge") << QByteArray("Width=30000\nHeight=30000\n");
+        QTest::newRow("width huge") << QByteArray("Width=1000000\nHeight=100\n");
+        QTest::newRow("height huge") << QByteArray("Width=200\nHeight=2147483647\n");
+    }
+    void sizeBoundedByDesktop() {
+        QFETCH(QByteArray, sizes);
+        writeSettings("[W]\nMaximize=No\nMinimize=No\nXPos=0\nYPos=0\n" + sizes);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        OpenWindow w(windows::MainDefinition());
+        app::Settings().RestorePlacement("W", w.window);
+        const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+        QWidget* frame = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!before.contains(top) && qobject_cast<QMainWindow*>(top))
+                frame = top;
+        QVERIFY(frame);
+        QVERIFY2(frame->width() <= 2 * desktop.width() && frame->height() <= 2 * desktop.height(),
+                 qPrintable(QString("%1x%2 on a %3x%4 desktop")
+                                .arg(frame->width())
+                                .arg(frame->height())
+                                .arg(desktop.width())
+                                .arg(desktop.height())));
     }
 
     void placementRoundTrip_data() {
