@@ -1,6 +1,7 @@
 """Every window of the real program used with the keyboard alone: real key events (xdotool) on
 an X display under openbox; the program's state is read back through AT-SPI."""
 
+import subprocess
 import unittest
 
 from quorvane_atspi import FRAME, Program, find, find_all, focused, has, keys, showing, wait_for
@@ -132,6 +133,35 @@ class Windows(unittest.TestCase):
         lists = find_all(window, pyatspi.ROLE_LIST)
         wait_for("the focus in the first list", lambda: focused(lists[0]))
         return window, lists
+
+    def test_letters_and_the_highlight_in_a_list(self):
+        # Every entry begins with a blank: a typed letter finds the next entry that begins with
+        # it all the same, round to the first. The highlight never goes: Ctrl+click on it and a
+        # click below the entries leave it, and its tab, where they are.
+        with Program() as program:
+            window, (entries,) = self.open(program, ["Alt_L", "Return"], "Tabs ...")
+            for letter, tab in [("i", "You are on tab 3"), ("p", "You are on tab 4"),
+                                ("p", "You are on tab 2"), ("a", "This is tab 1"),
+                                ("p", "You are on tab 2")]:
+                keys(letter)
+                wait_for(tab, lambda: tab_texts(window) == [tab])
+            projects = find(entries, pyatspi.ROLE_LIST_ITEM, " Projects")
+            box = entries.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            row = projects.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            for where, modifier in [((row.x + row.width // 2, row.y + row.height // 2), "ctrl"),
+                                    ((row.x + row.width // 2, box.y + box.height - 3), None)]:
+                subprocess.run(["xdotool", "mousemove", "--sync", *map(str, where)], check=True)
+                if modifier:
+                    subprocess.run(["xdotool", "keydown", modifier, "click", "1", "keyup",
+                                    modifier], check=True)
+                else:
+                    subprocess.run(["xdotool", "click", "1"], check=True)
+                keys("Tab", "shift+Tab")  # every event before these has been handled
+                wait_for("the focus back in the list", lambda: focused(entries))
+                self.assertTrue(has(projects, pyatspi.STATE_SELECTED), where)
+                self.assertEqual(tab_texts(window), ["You are on tab 2"])
+            keys("Escape")
+            program.wait_gone("Tabs ...")
 
     def test_tabs_window(self):
         with Program() as program:
