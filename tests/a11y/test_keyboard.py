@@ -148,8 +148,12 @@ class Windows(unittest.TestCase):
             projects = find(entries, pyatspi.ROLE_LIST_ITEM, " Projects")
             box = entries.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             row = projects.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            for where, modifier in [((row.x + row.width // 2, row.y + row.height // 2), "ctrl"),
-                                    ((row.x + row.width // 2, box.y + box.height - 3), None)]:
+            last = find(entries, pyatspi.ROLE_LIST_ITEM, " Project Subsets")
+            below = last.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            clicks = [((row.x + row.width // 2, row.y + row.height // 2), "ctrl")]
+            if below.y + below.height + 2 < box.y + box.height - 2:  # a style with room left
+                clicks.append(((row.x + row.width // 2, below.y + below.height + 2), None))
+            for where, modifier in clicks:
                 subprocess.run(["xdotool", "mousemove", "--sync", *map(str, where)], check=True)
                 if modifier:
                     subprocess.run(["xdotool", "keydown", modifier, "click", "1", "keyup",
