@@ -34,14 +34,28 @@ session_start with-xvfb wm_pid xvfb_pid
 # Takes the first free display from :$first on. Xvfb writes the display number to -displayfd
 # once it accepts clients; if it dies first (display taken meanwhile) the read sees end of
 # file and the next number is tried. A client must get an answer before the display is used.
+# Sessions starting at once (a parallel ctest) take turns on a machine-wide lock while they
+# choose and start their server, so two never race for one number; a lock file that cannot be
+# opened only costs the turns, and a turn is waited for 30 s at most. The server must not
+# inherit the lock: it would hold it for its whole life.
 first=90
+start_lock=/tmp/.quorvane-xvfb-start.lock
 start_xvfb() {
+    local n got
+    { [ -e "$start_lock" ] || (umask 0; : >>"$start_lock"); } 2>/dev/null &&
+        { exec 8<"$start_lock"; } 2>/dev/null && flock -w 30 8
+    start_xvfb_unlocked
+    local rc=$?
+    exec 8<&-
+    return $rc
+}
+start_xvfb_unlocked() {
     local n got
     for n in $(seq "$first" 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         mkfifo "$tmp/ready" || return 1
         Xvfb ":$n" -nolisten tcp -screen 0 "$screen" -displayfd 3 \
-            3>"$tmp/ready" >"$tmp/xvfb.log" 2>&1 </dev/null &
+            3>"$tmp/ready" 8<&- >"$tmp/xvfb.log" 2>&1 </dev/null &
         xvfb_pid=$!
         got=
         read -r -t 10 got <"$tmp/ready"
