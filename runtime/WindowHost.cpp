@@ -78,6 +78,23 @@ void WindowHost::showNow() {
         centreForOwnDecoration();
     }
 #endif
+    // A window mapped maximised has no size of its own to come back to under some window
+    // managers (icewm restores it at the maximised size): it is shown at its size and maximised
+    // once mapped.
+    maximizeWhenMapped_ =
+        (top_->windowState() & Qt::WindowMaximized) && !(top_->windowState() & Qt::WindowMinimized);
+    if (maximizeWhenMapped_) {
+        top_->setWindowState(top_->windowState() & ~Qt::WindowMaximized);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (maximizeWhenMapped_ && top_) {
+                    maximizeWhenMapped_ = false;
+                    top_->setWindowState(top_->windowState() | Qt::WindowMaximized);
+                }
+            },
+            Qt::QueuedConnection);
+    }
     top_->show();
     top_->activateWindow();
     report(Event::OpenWindow);

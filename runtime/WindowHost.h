@@ -146,7 +146,8 @@ private:
     std::vector<Control> controls_;
     bool opened_ = false;
     bool shown_ = false;
-    bool positioned_ = false; // a position was set before the first showing
+    bool maximizeWhenMapped_ = false; // shown, its maximising still to come
+    bool positioned_ = false;         // a position was set before the first showing
     // A coordinate set while the other is left to the window manager, which chooses it only
     // when it maps the window; applied then (in dialog units).
     std::optional<std::int32_t> pendingX_, pendingY_;

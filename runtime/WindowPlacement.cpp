@@ -278,7 +278,7 @@ void WindowHost::setSize(std::int32_t width, std::int32_t height) {
 }
 
 bool WindowHost::isMaximized() const {
-    return top_ && (top_->windowState() & Qt::WindowMaximized);
+    return top_ && (maximizeWhenMapped_ || (top_->windowState() & Qt::WindowMaximized));
 }
 bool WindowHost::isMinimized() const {
     if (!top_ || !(top_->windowState() & Qt::WindowMinimized))
@@ -290,6 +290,7 @@ bool WindowHost::isMinimized() const {
 }
 
 void WindowHost::setMaximized(bool on) {
+    maximizeWhenMapped_ = maximizeWhenMapped_ && on;
     if (top_)
         top_->setWindowState(on ? top_->windowState() | Qt::WindowMaximized
                                 : top_->windowState() & ~Qt::WindowMaximized);

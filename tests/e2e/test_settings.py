@@ -77,6 +77,19 @@ class Settings(Scenario):
         self.exit_program(program, frame)
         self.assertEqual(self.section("Main"), [("Maximize", "Yes"), ("Minimize", "No")])
 
+        # Restored from maximised, the frame takes its own size again, under icewm too (which
+        # keeps the maximised size for a window mapped maximised).
+        program, frame = self.start()
+        wait_for("the frame to open maximised", lambda: xdesk.MAXIMIZED <= xdesk.wm_state(frame))
+        maximized = xdesk.geometry(frame)
+        xdesk.unmaximize(frame)
+        wait_for("the frame to be restored", lambda: xdesk.geometry(frame)[2:] != maximized[2:])
+        self.exit_program(program, frame)
+        main = dict(self.section("Main"))
+        self.assertEqual(main["Maximize"], "No")
+        self.assertAlmostEqual(int(main["Width"]), 310, delta=1)
+        self.assertAlmostEqual(int(main["Height"]), 195, delta=1)
+
     @keeps_evidence
     def test_6_two_copies_lose_no_key(self):
         # Two copies share one settings file and write it at the same moments: first their

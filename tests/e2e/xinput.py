@@ -49,6 +49,10 @@ def maximize(win):
     run("wmctrl", "-i", "-r", hex(win.id), "-b", "add,maximized_vert,maximized_horz")
 
 
+def unmaximize(win):
+    run("wmctrl", "-i", "-r", hex(win.id), "-b", "remove,maximized_vert,maximized_horz")
+
+
 def pointer_to(win, x, y):
     """Moves the pointer to (x, y) of the window's client area."""
     run("xdotool", "mousemove", "--window", str(win.id), str(x), str(y))
