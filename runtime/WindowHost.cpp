@@ -78,11 +78,12 @@ void WindowHost::showNow() {
         centreForOwnDecoration();
     }
 #endif
-    // A window mapped maximised has no size of its own to come back to under some window
-    // managers (icewm restores it at the maximised size): it is shown at its size and maximised
-    // once mapped.
-    maximizeWhenMapped_ =
-        (top_->windowState() & Qt::WindowMaximized) && !(top_->windowState() & Qt::WindowMinimized);
+    // A window mapped maximised has no size of its own to come back to under some X window
+    // managers (icewm restores it at the maximised size): there it is shown at its size and
+    // maximised once mapped.
+    maximizeWhenMapped_ = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                          (top_->windowState() & Qt::WindowMaximized) &&
+                          !(top_->windowState() & Qt::WindowMinimized);
     if (maximizeWhenMapped_) {
         top_->setWindowState(top_->windowState() & ~Qt::WindowMaximized);
         QMetaObject::invokeMethod(
