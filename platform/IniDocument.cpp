@@ -126,9 +126,13 @@ void IniDocument::index() {
         pos = line.next;
     }
     headers_.shrink_to_fit();
-    std::sort(headers_.begin(), headers_.end(), [](const HeaderRef& a, const HeaderRef& b) {
+    const auto byHashThenOffset = [](const HeaderRef& a, const HeaderRef& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.offset < b.offset;
-    });
+    };
+    // One look first: a file that repeats one header throughout (hand-edited, or grown by
+    // hostile edits) is in order already, and sorting a million of them is most of its parse.
+    if (!std::is_sorted(headers_.begin(), headers_.end(), byHashThenOffset))
+        std::sort(headers_.begin(), headers_.end(), byHashThenOffset);
 }
 
 std::size_t IniDocument::offsetOf(const HeaderRef& h) const {
