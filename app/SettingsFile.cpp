@@ -213,20 +213,19 @@ void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window)
         return; // gone before it opened: it would save a placement it never had
     PlacementRecord p{rt::NoValue, rt::NoValue, rt::NoValue, rt::NoValue};
     // State and geometry of one moment.
-    const bool read = window.atOnce([&] {
-        p.MAXIMIZED = window.isMaximized() ? 1 : 0;
-        p.MINIMIZED = window.isMinimized() ? 1 : 0;
-        if (!p.MINIMIZED && !p.MAXIMIZED) {
-            p.X = window.x();
-            p.Y = window.y();
-            if (window.isResizable()) {
-                p.W = window.width();
-                p.H = window.height();
-            }
-        }
-    });
-    if (!read)
+    const std::optional<rt::Window::Placement> now = window.placement();
+    if (!now)
         return;
+    p.MAXIMIZED = now->maximized ? 1 : 0;
+    p.MINIMIZED = now->minimized ? 1 : 0;
+    if (!p.MINIMIZED && !p.MAXIMIZED) {
+        p.X = now->x;
+        p.Y = now->y;
+        if (window.isResizable()) {
+            p.W = now->width;
+            p.H = now->height;
+        }
+    }
     // Made before the hold, so nothing under it can fail halfway; decimal numbers of 32 bits
     // fit in a string's own buffer.
     const std::pair<std::string_view, std::int32_t> keys[] = {

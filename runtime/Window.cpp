@@ -119,6 +119,7 @@ Window& Window::operator=(Window&& other) noexcept {
         close(); // the window this one held goes, as it would at the end of its life
         core_ = std::move(other.core_);
         placement_ = std::move(other.placement_);
+        placementChanges_ = other.placementChanges_;
         pending_ = std::move(other.pending_);
         realised_ = std::exchange(other.realised_, false);
         event_ = other.event_;
@@ -186,6 +187,8 @@ bool Window::nextEvent() {
     value_ = next->value;
     valueStale_ = false;
     closePending_ = event_ == Event::CloseDown;
+    if (closePending_)
+        takeClosingPlacement();
     // A bound variable takes the control's new state when its change is reported.
     if (event_ == Event::Accepted)
         if (std::uint8_t* variable = core_->variableOf(field_))
@@ -330,35 +333,52 @@ void Window::messageBox(std::string_view text) {
     done->cv.wait(lock, [&] { return done->closed; });
 }
 
-const Window::Placement& Window::placement() const {
-    if (!placement_)
-        placement_ = ask(Placement{}, [](WindowHost& host) {
-            return Placement{host.isMaximized(), host.isMinimized(), host.x(),
-                             host.y(),           host.width(),       host.height()};
-        });
-    return *placement_;
+std::optional<Window::Placement> Window::placement() const {
+    if (placement_ && core_ && core_->placementChanges.load() == placementChanges_)
+        return placement_;
+    using Read = std::optional<std::pair<Placement, std::uint32_t>>;
+    const Read read = ask(Read{}, [](WindowHost& host) -> Read {
+        return std::pair{host.placement(), host.core().placementChanges.load()};
+    });
+    if (!read)
+        return std::nullopt;
+    placement_ = read->first;
+    placementChanges_ = read->second;
+    return placement_;
+}
+
+void Window::takeClosingPlacement() {
+    std::optional<std::pair<Placement, std::uint32_t>> given;
+    {
+        std::lock_guard lock(core_->closingMutex);
+        given.swap(core_->closingPlacement);
+    }
+    if (given) {
+        placement_ = given->first;
+        placementChanges_ = given->second;
+    }
 }
 
 bool Window::isMaximized() const {
-    return placement().maximized;
+    return placement().value_or(Placement{}).maximized;
 }
 bool Window::isMinimized() const {
-    return placement().minimized;
+    return placement().value_or(Placement{}).minimized;
 }
 bool Window::isResizable() const {
     return core_ && core_->definition->resizable;
 }
 std::int32_t Window::x() const {
-    return placement().x;
+    return placement().value_or(Placement{}).x;
 }
 std::int32_t Window::y() const {
-    return placement().y;
+    return placement().value_or(Placement{}).y;
 }
 std::int32_t Window::width() const {
-    return placement().width;
+    return placement().value_or(Placement{}).width;
 }
 std::int32_t Window::height() const {
-    return placement().height;
+    return placement().value_or(Placement{}).height;
 }
 void Window::setMaximized(bool on) {
     tell([on](WindowHost& host) { host.setMaximized(on); });

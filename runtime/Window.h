@@ -107,8 +107,23 @@ public:
     // when the window's GUI side is gone and nothing ran.
     bool atOnce(const std::function<void()>& steps);
 
+    // State, position and size of one moment, as the placement questions above read them (a
+    // run of them with nothing else asked in between costs one trip to the GUI thread);
+    // nothing when the window's GUI side is gone.
+    struct Placement {
+        bool maximized = false;
+        bool minimized = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    std::optional<Placement> placement() const;
+
 private:
     void setControlText(int control, std::string_view text);
+    // A close-down from the frame's closing brings the placement of its moment along.
+    void takeClosingPlacement();
 
     // Runs `work` with the window's GUI side, after what waits from before the first showing;
     // `fallback` when that side is gone.
@@ -118,20 +133,11 @@ private:
     // Runs `work` with the GUI side without waiting for it (directly on the GUI thread).
     template <class F> void send(F work);
 
-    // Position, size and state read at one moment: a run of placement questions with nothing
-    // else asked in between costs one trip to the GUI thread.
-    struct Placement {
-        bool maximized = false;
-        bool minimized = false;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-    };
-    const Placement& placement() const;
-
     std::shared_ptr<WindowCore> core_;
+    // The placement last read, and the window's count of changes to it then (WindowCore):
+    // good for as long as that count stands.
     mutable std::optional<Placement> placement_;
+    mutable std::uint32_t placementChanges_ = 0;
     mutable std::vector<std::function<void(WindowHost&)>> pending_;
     mutable bool realised_ = false; // the GUI side has been asked to exist
     Event event_ = Event::None;

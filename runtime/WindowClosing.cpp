@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <functional>
+
 namespace rt {
 
 namespace {
@@ -76,6 +78,14 @@ void WindowHost::bringModalForward() {
         Qt::QueuedConnection);
 }
 
+void WindowHost::askToClose() {
+    {
+        std::lock_guard lock(core_->closingMutex);
+        core_->closingPlacement = std::pair{placement(), core_->placementChanges.load()};
+    }
+    report(Event::CloseDown);
+}
+
 bool WindowHost::closeRequestGranted() {
     return isFrame() ? closeOwnedWindows() : true;
 }
@@ -84,44 +94,47 @@ bool WindowHost::closeOwnedWindows() {
     Desktop& desktop = Desktop::instance();
     QEventLoop changes; // woken by every window opened or gone, box, and thread ended
     const FrameClosing closing(changes);
+    QObject asking;             // holds the connections to the windows asked; they end with it
+    QPointer<WindowHost> asked; // asked to close and not gone yet
+    bool refused = false;
+    // The next window is asked as soon as the one before has gone, in the same turn: its
+    // procedure then saves while the GUI thread tears down the widgets of the one before.
+    std::function<void()> askNewest = [&] {
+        asked = desktop.newestUnblocked();
+        if (!asked)
+            return;
+        WindowHost* target = asked;
+        connect(target, &WindowHost::discarded, &asking, [&, target] {
+            if (asked == target)
+                askNewest();
+            desktop.changed();
+        });
+        connect(target, &WindowHost::closeRefused, &asking, [&] {
+            refused = true;
+            desktop.changed();
+        });
+        target->askToClose();
+    };
     for (;;) {
+        if (refused)
+            return false;
+        // One blocked by a box of its own meanwhile is skipped.
+        if (asked && (!asked->isOpen() || asked->core().blocked))
+            asked = nullptr;
         // A procedure started just before the close may not have opened its window yet, and
         // one whose window has gone may still be saving: the frame waits for every one.
         const int open = desktop.ownedCount();
         const int running = runningProcedures();
         if (open == 0 && running == 0)
             return true;
-        WindowHost* target = desktop.newestUnblocked();
-        if (!target) {
-            if (running <= open) {
+        if (!asked) {
+            askNewest();
+            if (!asked && running <= open) {
                 QApplication::beep(); // every window left waits for its box
                 return false;
             }
-            detail::runLoop(changes);
-            continue;
         }
-        // Wait for the window to close on its own thread, running the GUI meanwhile.
-        QPointer<WindowHost> guard(target);
-        QEventLoop loop;
-        bool refused = false;
-        const auto wake = [&loop] { detail::wakeLoop(&loop); };
-        const QMetaObject::Connection connections[] = {
-            connect(target, &WindowHost::discarded, &loop, wake),
-            connect(target, &WindowHost::blockedChanged, &loop, wake),
-            connect(target, &QObject::destroyed, &loop, wake),
-            connect(target, &WindowHost::closeRefused, &loop,
-                    [&] {
-                        refused = true;
-                        wake();
-                    }),
-        };
-        target->report(Event::CloseDown);
-        while (guard && guard->isOpen() && !guard->core().blocked && !refused)
-            detail::runLoop(loop);
-        for (const QMetaObject::Connection& connection : connections)
-            disconnect(connection);
-        if (refused)
-            return false;
+        detail::runLoop(changes);
     }
 }
 

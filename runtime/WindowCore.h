@@ -9,6 +9,10 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -24,6 +28,13 @@ struct WindowCore {
     // While the window's widgets exist (they may go with the frame before the window opens).
     std::atomic<bool> hasWidget{false};
     QPointer<WindowHost> host; // GUI thread only
+    // Counts, on the GUI thread, every change that may move what the window's placement reads.
+    std::atomic<std::uint32_t> placementChanges{0};
+    // The placement as the frame's closing read it when it asked the window to close, and the
+    // count then: the procedure takes it with the request, and saves it without asking again
+    // unless the window changed meanwhile.
+    std::mutex closingMutex;
+    std::optional<std::pair<Window::Placement, std::uint32_t>> closingPlacement;
 
     std::uint8_t* variableOf(int control) const {
         for (const Binding& b : bindings)

@@ -1,5 +1,7 @@
 #include "runtime/WindowHost.h"
 
+#include "runtime/Desktop.h"
+
 #include <QEvent>
 
 namespace rt {
@@ -7,6 +9,21 @@ namespace rt {
 bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched != top_)
         return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placementMayChange();
+        // Owned windows read the frame's state: minimised along with it is not minimised.
+        if (event->type() == QEvent::WindowStateChange && isFrame())
+            for (WindowHost* owned : Desktop::instance().ownedNewestFirst())
+                owned->placementMayChange();
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::Close:
         // Every close request goes through the window's procedure; only it closes the window.

@@ -97,9 +97,12 @@ public:
     void setMinimized(bool on);
     bool isMaximized() const;
     bool isMinimized() const;
+    Window::Placement placement() const;
 
     // The default handling of a close request: true when the window's loop may end.
     bool closeRequestGranted();
+    // The frame's closing asks this window to close: a close-down, with the placement of now.
+    void askToClose();
 
 signals:
     void discarded();
@@ -135,6 +138,8 @@ private:
     void placedByManager();
     QSize clientPixels() const;
     bool closeOwnedWindows();
+    // What the placement reads may change now: the one a procedure holds is stale.
+    void placementMayChange() { ++core_->placementChanges; }
     void bringModalForward();
 
     std::shared_ptr<WindowCore> core_;

@@ -96,6 +96,7 @@ QPoint WindowHost::centreOnFrame(const QMargins& decoration) {
     const QPoint onUnits(asCoordinate(units_.toPixelsX(x)), asCoordinate(units_.toPixelsY(y)));
     top_->move(onUnits);
     given_ = GivenPlace{x, y, onUnits};
+    placementMayChange();
     return onUnits;
 }
 
@@ -108,6 +109,7 @@ void WindowHost::framed() {
     if (decoration == QMargins())
         return;
     centredByGuess_ = false;
+    placementMayChange(); // the decoration is known now
     WindowHost* frame = Desktop::instance().frame();
     if (given_ && top_->pos() == given_->applied && frame && frame->widget())
         centreOnFrame(decoration);
@@ -189,6 +191,7 @@ bool WindowHost::managerPlaces() const {
 // over its choice, and the place goes onto a pixel that dialog units name, so that saving it
 // and restoring it lands on the same pixel.
 void WindowHost::placedByManager() {
+    placementMayChange();
     // openbox restores a minimised window that is moved: the place waits for the restoring.
     if (top_->windowState() & Qt::WindowMinimized) {
         placeWhenRestored_ = true;
@@ -206,6 +209,7 @@ void WindowHost::placedByManager() {
 
 // Applies a place in dialog units and keeps it as the given one.
 void WindowHost::moveTo(std::int32_t x, std::int32_t y) {
+    placementMayChange();
     GivenPlace given = given_.value_or(GivenPlace{units_.toUnitsX(top_->pos().x()),
                                                   units_.toUnitsY(top_->pos().y()), top_->pos()});
     if (x != NoValue) {
@@ -225,6 +229,7 @@ void WindowHost::moveTo(std::int32_t x, std::int32_t y) {
 // the user's). Bringing a window asked to stand wholly off the screen onto it is the manager's
 // placing, which no user could have dragged: the place given stays what is saved.
 void WindowHost::noteMove() {
+    placementMayChange();
     if (!given_ || awaitingPlace_ || placeWhenRestored_)
         return;
     const QPoint now = top_->pos();
@@ -240,6 +245,7 @@ void WindowHost::noteMove() {
 }
 
 void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
+    placementMayChange();
     if (!top_ || (x == NoValue && y == NoValue))
         return;
     if (!shown_ && (x == NoValue || y == NoValue) && managerPlaces()) {
@@ -262,6 +268,7 @@ void WindowHost::setPosition(std::int32_t x, std::int32_t y) {
 }
 
 void WindowHost::setSize(std::int32_t width, std::int32_t height) {
+    placementMayChange();
     if (!top_ || (width == NoValue && height == NoValue))
         return;
     const QSize client = clientPixels();
@@ -277,6 +284,10 @@ void WindowHost::setSize(std::int32_t width, std::int32_t height) {
     top_->resize(wanted.boundedTo(largest - extra) + extra);
 }
 
+Window::Placement WindowHost::placement() const {
+    return {isMaximized(), isMinimized(), x(), y(), width(), height()};
+}
+
 bool WindowHost::isMaximized() const {
     return top_ && (maximizeWhenMapped_ || (top_->windowState() & Qt::WindowMaximized));
 }
@@ -290,6 +301,7 @@ bool WindowHost::isMinimized() const {
 }
 
 void WindowHost::setMaximized(bool on) {
+    placementMayChange();
     maximizeWhenMapped_ = maximizeWhenMapped_ && on;
     if (top_)
         top_->setWindowState(on ? top_->windowState() | Qt::WindowMaximized
@@ -297,6 +309,7 @@ void WindowHost::setMaximized(bool on) {
 }
 
 void WindowHost::setMinimized(bool on) {
+    placementMayChange();
     if (top_)
         top_->setWindowState(on ? top_->windowState() | Qt::WindowMinimized
                                 : top_->windowState() & ~Qt::WindowMinimized);
