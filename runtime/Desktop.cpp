@@ -1,9 +1,8 @@
 #include "runtime/Desktop.h"
 
 #include "runtime/GuiCall.h"
+#include "runtime/PrintModule.h"
 #include "runtime/WindowHost.h"
-
-#include <QPrinter>
 
 namespace rt {
 
@@ -52,14 +51,8 @@ void Desktop::noteFocus(QWidget* widget) {
         lastFocus_ = widget;
 }
 
-QPrinter& Desktop::printer() {
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    return *printer_;
-}
-
 void Desktop::release() {
-    printer_.reset();
+    detail::releasePrinter();
 }
 
 } // namespace rt

@@ -1,7 +1,7 @@
 #pragma once
 
 // The runtime's GUI-thread state for the whole run: the frame, the owned windows in the order
-// they were opened, the control that last had the focus, the current printer.
+// they were opened, the control that last had the focus.
 
 #include "runtime/WindowHost.h"
 
@@ -9,10 +9,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
-#include <memory>
-
-class QPrinter;
 
 namespace rt {
 
@@ -35,8 +31,7 @@ public:
     QWidget* lastFocus() const { return lastFocus_; }
     void noteFocus(QWidget* widget);
 
-    QPrinter& printer();
-    void release(); // drops the printer before the application object goes
+    void release(); // drops what must go before the application object (the printer)
 
     // The program is ending (a signal, the session): every window goes, refusing nothing.
     bool closing() const { return closing_; }
@@ -55,7 +50,6 @@ private:
     QPointer<WindowHost> frame_;
     QList<QPointer<WindowHost>> owned_;
     QPointer<QWidget> lastFocus_;
-    std::unique_ptr<QPrinter> printer_;
     QPointer<QEventLoop> waiter_;
     bool closing_ = false;
     bool frameClosing_ = false;

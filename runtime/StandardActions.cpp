@@ -3,14 +3,14 @@
 #include "runtime/Desktop.h"
 #include "runtime/Event.h"
 #include "runtime/HelpViewer.h"
+#include "runtime/PrintModule.h"
 #include "runtime/WindowHost.h"
 
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace rt {
 
@@ -42,9 +42,13 @@ void printerSetup(WindowHost& host) {
     WindowHost& owner = frame ? *frame : host;
     if (owner.core().blocked)
         return;
-    auto* dialog = new QPrintDialog(&Desktop::instance().printer(), owner.widget());
-    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    QString why;
+    QDialog* dialog = detail::newPrintDialog(owner.widget(), why);
+    if (!dialog) {
+        qWarning("quorvane: Print Setup is not available: %s", qPrintable(why));
+        owner.showMessageBox(QStringLiteral("Print Setup is not available."), [] {});
+        return;
+    }
     // Modal to the frame only, not to the program: exec() would block every demonstration
     // window and its boxes as well. On acceptance the dialog writes the choice into the
     // process-wide printer.

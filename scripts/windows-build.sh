@@ -45,17 +45,18 @@ cmake --build "$build" "$jobs"
 t2=$(seconds)
 log "quorvane.exe built in $((t2 - t1)) s"
 
-# The folder a user unpacks: the program, every DLL it loads that is not the system's, and the
-# Qt plugins it needs (the Windows platform and the native style), found by following imports.
+# The folder a user unpacks: the program, Print Setup's module beside it (loaded on first use),
+# every DLL they load that is not the system's, and the Qt plugins the program needs (the
+# Windows platform and the native style), found by following imports.
 dist=$build/Quorvane
 rm -rf "$dist"
 mkdir -p "$dist/platforms" "$dist/styles"
-cp "$build/quorvane.exe" "$dist/"
+cp "$build/quorvane.exe" "$build/quorvane-print.dll" "$dist/"
 cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 search=("$qt/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
-pending=("$dist/quorvane.exe" "$dist/platforms/qwindows.dll" "$dist/styles/qwindowsvistastyle.dll")
+pending=("$dist/quorvane.exe" "$dist/quorvane-print.dll" "$dist/platforms/qwindows.dll" "$dist/styles/qwindowsvistastyle.dll")
 while [ ${#pending[@]} -gt 0 ]; do
     file=${pending[0]}
     pending=("${pending[@]:1}")

@@ -66,11 +66,14 @@ class Windows(Scenario):
         call = self.open_window(program, frame, CALL)
         box = self.open_print_log_box(program, call)
         tabs = self.open_window(program, frame, TABS)
+        # Qt's print support is loaded with the dialog, not at the start.
+        self.assertFalse(program.has_loaded("libQt6PrintSupport.so"))
         xdesk.activate(frame)
         xdesk.key("alt+f", "r")
         ours = {frame.id, call.id, box.id, tabs.id}
         dialog = wait_for("the printer setup dialog",
                           lambda: next((w for w in program.windows() if w.id not in ours), None))
+        self.assertTrue(program.has_loaded("libQt6PrintSupport.so"))
         self.assertEqual(xdesk.transient_for(dialog), frame.id, "the dialog's owner")
         # Another window's box and another window keep working meanwhile.
         xdesk.activate(box)

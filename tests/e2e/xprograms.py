@@ -108,6 +108,11 @@ class Program:
     def gone(self, win):
         wait_for(f"{win} to close", lambda: not exists(win))
 
+    def has_loaded(self, library):
+        """Whether a shared library whose file name starts with `library` is mapped."""
+        with open(f"/proc/{self.pid}/maps") as f:
+            return any(line.rstrip().rsplit("/", 1)[-1].startswith(library) for line in f)
+
     def running(self):
         return self.proc.poll() is None
 

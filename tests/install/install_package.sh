@@ -39,6 +39,15 @@ check_tree() {
         [ -f "$prefix/$f" ] || fail "$prefix/$f missing"
     done
     [ -x "$prefix/bin/quorvane" ] || fail "$prefix/bin/quorvane not executable"
+    # Print Setup's module, in the library folder's quorvane/ where the program looks for it,
+    # with every library it needs.
+    local modules
+    modules=$(find "$prefix" -name 'quorvane-print.so')
+    if [ "$(wc -w <<<"$modules")" -ne 1 ] || [[ "$modules" != "$prefix"/lib*/quorvane/quorvane-print.so ]]; then
+        fail "expected one print module in $prefix/lib*/quorvane/, found: $modules"
+    elif ! ldd "$modules" >"$tmp/ldd-module.log" 2>&1 || grep -q 'not found' "$tmp/ldd-module.log"; then
+        fail "the print module's libraries: $(cat "$tmp/ldd-module.log")"
+    fi
     local desktop=$prefix/share/applications/$id.desktop
     local out
     out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
@@ -121,7 +130,7 @@ for f in Maintainer Section Description; do
 done
 # Package names only, one a line.
 depends=$(field Depends | tr ',|' '\n' | awk '{print $1}')
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6; do
     grep -Fqx "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
 done
 

@@ -3,7 +3,6 @@
 
 #include "Harness.h"
 
-#include "runtime/Desktop.h"
 #include "runtime/DialogUnits.h"
 
 #include <QClipboard>
@@ -380,17 +379,23 @@ private slots:
             gui([] { printDialog()->reject(); });
             GUI_TRY_VERIFY(!printDialog());
             QVERIFY(gui([] { return harness::frame()->menuBar()->isEnabled(); }));
-            QCOMPARE(gui([] { return rt::Desktop::instance().printer().copyCount(); }), 1);
-            // Confirming makes the dialog's choice the program's current printer.
+            // Confirming makes the dialog's choice the program's current printer, which the
+            // next Print Setup starts from.
             openDialog();
             gui([] {
+                QCOMPARE(printDialog()->printer()->copyCount(), 1);
                 QSpinBox* copies = printDialog()->findChild<QSpinBox*>("copies");
                 QVERIFY(copies);
                 copies->setValue(3);
                 printDialog()->accept();
             });
             GUI_TRY_VERIFY(!printDialog());
-            QCOMPARE(gui([] { return rt::Desktop::instance().printer().copyCount(); }), 3);
+            openDialog();
+            gui([] {
+                QCOMPARE(printDialog()->printer()->copyCount(), 3);
+                printDialog()->reject();
+            });
+            GUI_TRY_VERIFY(!printDialog());
         });
     }
 
