@@ -3,7 +3,7 @@
 // Print Setup's dialog lives in a module of its own, loaded the first time it is asked for:
 // Qt's print support, which nothing else needs, is then not loaded and relocated at every
 // start. The program looks for the module beside itself (the build tree, the Windows folder)
-// and in its library folder (an installed program).
+// and in libexec/quorvane/ beside its own folder (an installed program).
 
 #include <QString>
 

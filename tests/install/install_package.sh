@@ -39,12 +39,12 @@ check_tree() {
         [ -f "$prefix/$f" ] || fail "$prefix/$f missing"
     done
     [ -x "$prefix/bin/quorvane" ] || fail "$prefix/bin/quorvane not executable"
-    # Print Setup's module, in the library folder's quorvane/ where the program looks for it,
-    # with every library it needs.
+    # Print Setup's module, in libexec/quorvane/ where the program looks for it, with every
+    # library it needs.
     local modules
     modules=$(find "$prefix" -name 'quorvane-print.so')
-    if [ "$(wc -w <<<"$modules")" -ne 1 ] || [[ "$modules" != "$prefix"/lib*/quorvane/quorvane-print.so ]]; then
-        fail "expected one print module in $prefix/lib*/quorvane/, found: $modules"
+    if [ "$modules" != "$prefix/libexec/quorvane/quorvane-print.so" ]; then
+        fail "expected one print module in $prefix/libexec/quorvane/, found: $modules"
     elif ! ldd "$modules" >"$tmp/ldd-module.log" 2>&1 || grep -q 'not found' "$tmp/ldd-module.log"; then
         fail "the print module's libraries: $(cat "$tmp/ldd-module.log")"
     fi
