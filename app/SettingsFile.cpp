@@ -56,18 +56,43 @@ std::size_t entryNumber(std::string_view key) {
     return number;
 }
 
+std::string piece(std::string_view text, std::size_t begin, std::size_t end, std::size_t length) {
+    return std::string(text.substr(begin, std::min(end - begin, length)));
+}
+
 // Fields 1 to 3 of an entry (as fieldOf gives them) in one walk over its commas, each cut to
-// `length`.
+// `length`. A plain loop over plain locals: a call to find each short field's comma, or a count
+// kept in memory, costs more than the field.
 SectorEntry entryFields(std::string_view text, std::size_t length) {
-    constexpr std::size_t npos = std::string_view::npos;
-    const auto from = [npos](std::size_t comma) { return comma == npos ? 0 : comma + 1; };
-    const auto field = [&](std::size_t begin, std::size_t end) {
-        return std::string(text.substr(begin, end == npos ? npos : end - begin).substr(0, length));
-    };
-    const std::size_t first = text.find(',');
-    const std::size_t second = text.find(',', from(first));
-    const std::size_t third = text.find(',', from(second));
-    return {field(0, first), field(from(first), second), field(from(second), third)};
+    const std::size_t size = text.size();
+    std::size_t first = size, second = size, third = size;
+    std::size_t commas = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] != ',')
+            continue;
+        if (commas == 0)
+            first = i;
+        else if (commas == 1)
+            second = i;
+        else {
+            third = i;
+            ++commas;
+            break;
+        }
+        ++commas;
+    }
+    // A field asked for past the last comma starts again at the beginning of the text.
+    switch (commas) {
+    case 0:
+        return {piece(text, 0, size, length), piece(text, 0, size, length),
+                piece(text, 0, size, length)};
+    case 1:
+        return {piece(text, 0, first, length), piece(text, first + 1, size, length),
+                piece(text, 0, first, length)};
+    default:
+        return {piece(text, 0, first, length), piece(text, first + 1, second, length),
+                piece(text, second + 1, third, length)};
+    }
 }
 
 } // namespace
@@ -154,24 +179,35 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
         // The entry keys in one pass over the section: "Sectors_" and the entry's number in
         // decimal, the first of each; a missing one reads as "---Unknown---".
         const auto entries = static_cast<std::size_t>(std::max(n, 0));
-        SECTORS->resize(entries);
-        std::vector<bool> found(entries);
+        std::vector<SectorEntry>& list = *SECTORS;
+        list.reserve(entries);
+        std::vector<char> found(entries, 0);
         const bool read = transaction().readSection(
             OwnSection, [&](std::string_view key, std::string_view entry) {
                 const std::size_t i = entryNumber(key);
                 if (i == 0 || i > entries || found[i - 1])
                     return;
-                found[i - 1] = true;
-                (*SECTORS)[i - 1] = entryFields(entry.substr(0, EntryTextLength), FieldLength);
+                found[i - 1] = 1;
+                SectorEntry fields = entryFields(entry.substr(0, EntryTextLength), FieldLength);
+                // A file written by this program lists the entries in order: each one is the
+                // next, built in its place.
+                if (i == list.size() + 1)
+                    list.push_back(std::move(fields));
+                else {
+                    if (i > list.size())
+                        list.resize(i);
+                    list[i - 1] = std::move(fields);
+                }
             });
         if (!read || transaction().unreadable()) {
-            SECTORS->clear();
+            list.clear();
             return;
         }
+        list.resize(entries);
         const std::string unknown = cut(Unknown, FieldLength);
         for (std::size_t i = 0; i < entries; ++i)
             if (!found[i])
-                (*SECTORS)[i] = {unknown, unknown, unknown};
+                list[i] = {unknown, unknown, unknown};
         listUnread_ = false;
     } catch (const std::bad_alloc&) {
         if (SECTORS)

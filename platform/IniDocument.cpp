@@ -99,40 +99,68 @@ IniDocument IniDocument::adopt(std::string&& bytes) {
     // Offsets are 32-bit to keep the index small: a larger file cannot be held.
     if (doc.text_.size() >= std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
-    doc.index();
+    // The line ending that lines we add take: the file's first.
+    const LineSpan first = lineAt(doc.text_, doc.contentStart_);
+    if (first.ended()) {
+        const std::string_view ending =
+            std::string_view(doc.text_).substr(first.end, first.next - first.end);
+        doc.style_ = ending == "\r\n" ? "\r\n" : ending == "\r" ? "\r" : "\n";
+    }
+    doc.scanned_ = doc.contentStart_;
     return doc;
 }
 
-void IniDocument::index() {
-    headers_.clear();
-    shifts_.clear();
-    bool styleKnown = false;
+std::optional<IniDocument::Body> IniDocument::scanFor(std::string_view name,
+                                                      std::uint32_t hash) const {
     const std::string_view text = text_;
-    for (std::size_t pos = contentStart_; pos < text.size();) {
+    std::vector<HeaderRef> found;
+    std::optional<Body> body;
+    std::size_t pos = scanned_;
+    while (pos < text.size()) {
         const LineSpan line = lineAt(text, pos);
-        if (!styleKnown && line.ended()) {
-            const std::string_view ending = text.substr(line.end, line.next - line.end);
-            style_ = ending == "\r\n" ? "\r\n" : ending == "\r" ? "\r" : "\n";
-            styleKnown = true;
-        }
+        pos = line.next;
         std::size_t first = line.begin;
         while (first < line.end && isBlank(text[first]))
             ++first;
-        if (first < line.end && text[first] == '[') {
-            const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
-            if (m.kind == Kind::Header && !m.name.empty())
-                headers_.push_back({nameHash(m.name), static_cast<std::uint32_t>(line.begin)});
+        if (first == line.end || text[first] != '[')
+            continue;
+        const LineMeaning m = classify(text.substr(line.begin, line.end - line.begin));
+        if (m.kind != Kind::Header || m.name.empty())
+            continue;
+        const std::uint32_t h = nameHash(m.name);
+        found.push_back({h, static_cast<std::uint32_t>(line.begin)});
+        if (h == hash && sameName(m.name, name)) {
+            body = Body{line.begin, line.next};
+            break;
         }
-        pos = line.next;
     }
-    headers_.shrink_to_fit();
+    remember(found);
+    scanned_ = pos;
+    if (pos == text.size())
+        headers_.shrink_to_fit();
+    return body;
+}
+
+void IniDocument::remember(std::vector<HeaderRef>& found) const {
+    if (found.empty())
+        return;
     const auto byHashThenOffset = [](const HeaderRef& a, const HeaderRef& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.offset < b.offset;
     };
     // One look first: a file that repeats one header throughout (hand-edited, or grown by
     // hostile edits) is in order already, and sorting a million of them is most of its parse.
-    if (!std::is_sorted(headers_.begin(), headers_.end(), byHashThenOffset))
-        std::sort(headers_.begin(), headers_.end(), byHashThenOffset);
+    if (!std::is_sorted(found.begin(), found.end(), byHashThenOffset))
+        std::sort(found.begin(), found.end(), byHashThenOffset);
+    if (headers_.empty()) {
+        shifts_.clear(); // no header left for them to move
+        headers_.swap(found);
+        return;
+    }
+    headers_.reserve(headers_.size() + found.size()); // the only step that can fail
+    // The new offsets are where the headers stand now, so the older ones are brought there.
+    settleShifts();
+    const auto middle = headers_.insert(headers_.end(), found.begin(), found.end());
+    std::inplace_merge(headers_.begin(), middle, headers_.end(), byHashThenOffset);
 }
 
 std::size_t IniDocument::offsetOf(const HeaderRef& h) const {
@@ -144,7 +172,7 @@ std::size_t IniDocument::offsetOf(const HeaderRef& h) const {
     return offset;
 }
 
-void IniDocument::settleShifts() noexcept {
+void IniDocument::settleShifts() const noexcept {
     if (shifts_.empty())
         return;
     for (HeaderRef& h : headers_)
@@ -165,7 +193,8 @@ std::optional<IniDocument::Body> IniDocument::findSection(std::string_view name)
         if (sameName(classify(text.substr(line.begin, line.end - line.begin)).name, name))
             return Body{line.begin, line.next};
     }
-    return std::nullopt;
+    // Every header before scanned_ is indexed, so one found after it comes later in the file.
+    return scanFor(name, hash);
 }
 
 bool IniDocument::representable(std::string_view section, std::string_view key,
@@ -291,8 +320,11 @@ void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
     for (const Patch& p : patches)
         by += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
     const bool step = by != 0 && !patches.empty();
+    // So that nothing below can fail halfway.
     if (step)
-        shifts_.reserve(shifts_.size() + 1); // so that nothing below can fail halfway
+        shifts_.reserve(shifts_.size() + 1);
+    if (added)
+        headers_.reserve(headers_.size() + 1);
     const std::size_t stepFrom = step ? patches.back().at + patches.back().removed : 0;
     if (patches.size() <= 8 && grown <= text_.capacity()) {
         for (auto p = patches.rbegin(); p != patches.rend(); ++p)
@@ -309,8 +341,12 @@ void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
         rebuilt.append(text_, from, npos);
         text_ = std::move(rebuilt);
     }
-    if (step)
+    if (step) {
         shifts_.push_back({stepFrom, by});
+        // The lines not yet looked at for headers move with the headers after the patches.
+        if (scanned_ >= stepFrom)
+            scanned_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(scanned_) + by);
+    }
     if (added || shifts_.size() > MaxShifts)
         settleShifts();
     if (added) {
@@ -321,6 +357,7 @@ void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
         headers_.insert(at, *added);
     }
 }
+
 std::string IniDocument::serialize() const {
     return utf16_ == ini::Utf16::No ? text_ : utf16FromText(text_, utf16_, oddByte_);
 }

@@ -99,10 +99,12 @@ private:
     };
     static constexpr std::size_t MaxShifts = 16;
 
-    void index();
     std::size_t offsetOf(const HeaderRef& h) const; // where the header's line starts now
-    void settleShifts() noexcept;
+    void settleShifts() const noexcept;
     std::optional<Body> findSection(std::string_view name) const;
+    // Indexes the headers after scanned_ up to the first named `name`, or to the end.
+    std::optional<Body> scanFor(std::string_view name, std::uint32_t hash) const;
+    void remember(std::vector<HeaderRef>& found) const;
     void apply(std::span<const Patch> patches, std::string_view texts,
                std::optional<HeaderRef> added);
     std::string_view eol() const;
@@ -110,10 +112,14 @@ private:
     std::string text_;
     std::size_t contentStart_ = 0; // past a UTF-8 byte-order mark
     ini::Utf16 utf16_ = ini::Utf16::No;
-    std::optional<char> oddByte_;    // a UTF-16 file's odd last byte
-    std::string_view style_ = "\n";  // the file's first line ending, used for lines we add
-    std::vector<HeaderRef> headers_; // sorted by hash, then offset
-    std::vector<Shift> shifts_;      // not yet made in headers_, oldest first
+    std::optional<char> oddByte_;   // a UTF-16 file's odd last byte
+    std::string_view style_ = "\n"; // the file's first line ending, used for lines we add
+    // The headers are indexed as far as a lookup needs them, so that reading a section near the
+    // top of a large file looks at no line below it. Reading does that indexing, so one
+    // document is read by one thread at a time (each transaction has its own).
+    mutable std::vector<HeaderRef> headers_; // those before scanned_, sorted by hash, then offset
+    mutable std::vector<Shift> shifts_;      // not yet made in headers_, oldest first
+    mutable std::size_t scanned_ = 0;        // the start of the first line not looked at
 };
 
 } // namespace platform

@@ -12,6 +12,8 @@ class ProfileWriteTest : public ProfileDirTest {
 private slots:
     void write_data();
     void write();
+    void editsInOneTransaction_data();
+    void editsInOneTransaction();
 };
 
 void ProfileWriteTest::write_data() {
@@ -132,6 +134,75 @@ void ProfileWriteTest::write_data() {
 
 void ProfileWriteTest::write() {
     checkWrite(*dir_);
+}
+
+// Edits that move the lines below them, made one after another in one transaction, with
+// sections above and below them looked up between: each read sees every earlier write.
+using Edits = QList<QByteArrayList>; // section, key, value (none: removed)
+Q_DECLARE_METATYPE(Edits)
+
+void ProfileWriteTest::editsInOneTransaction_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("the top grows, then sections below change and one is added")
+        << QByteArray("[A]\na=1\n[B]\nb=1\n[C]\nc=1\n")
+        << Edits{{"A", "a", "1111111"}, {"C", "c", "2"}, {"B", "b"},
+                 {"A", "z", "9"},       {"D", "d", "4"}, {"C", "c", "33"}}
+        << QByteArray("[A]\na=1111111\nz=9\n[B]\n[C]\nc=33\n[D]\nd=4\n");
+    QTest::newRow("a section above shrinks while the headers below wait to be read")
+        << QByteArray("[A]\na=1111111111\n[B]\n[C]\nc=1\n")
+        << Edits{{"B", "b", "1"}, {"A", "a", "1"}, {"C", "c", "2"}}
+        << QByteArray("[A]\na=1\n[B]\nb=1\n[C]\nc=2\n");
+    QTest::newRow("a key under a bare header, then the header below it")
+        << QByteArray("[A]\n[B]\nb=1\n") << Edits{{"A", "k", "v"}, {"B", "b", "2"}, {"A", "j", "w"}}
+        << QByteArray("[A]\nk=v\nj=w\n[B]\nb=2\n");
+    QTest::newRow("the first of two sections stays first when lines above it move")
+        << QByteArray("[X]\nx=1\n[A]\na=1\n[a]\na=2\n")
+        << Edits{{"X", "x", "longer"}, {"A", "a", "3"}, {"X", "x"}, {"A", "a", "4"}}
+        << QByteArray("[X]\n[A]\na=4\n[a]\na=2\n");
+    QTest::newRow("a CRLF file without its last line ending")
+        << QByteArray("[A]\r\na=1\r\n[B]\r\nb=1")
+        << Edits{{"A", "a", "22"}, {"B", "c", "3"}, {"C", "c", "1"}, {"B", "b", "0"}}
+        << QByteArray("[A]\r\na=22\r\n[B]\r\nb=0\r\nc=3\r\n[C]\r\nc=1\r\n");
+    Edits many;
+    QByteArray grown = "[A]\n";
+    for (int i = 1; i <= 40; ++i) {
+        many.append({"A", "k" + QByteArray::number(i), QByteArray::number(i)});
+        grown += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    }
+    many.append({{"Z", "z", "1"}, {"M", "m", "2"}});
+    QTest::newRow("many moves at the top, then the end of the file")
+        << QByteArray("[A]\n[M]\nm=1\n[Z]\nz=0\n") << many << grown + "[M]\nm=2\n[Z]\nz=1\n";
+}
+
+void ProfileWriteTest::editsInOneTransaction() {
+    QFETCH(QByteArray, before);
+    QFETCH(Edits, edits);
+    QFETCH(QByteArray, after);
+    writeRaw(file(), before);
+    const auto valueOf = [](const QByteArrayList& e) { return e.size() > 2 ? e[2] : "(none)"; };
+    {
+        ProfileTransaction transaction(str(file()));
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            const QByteArrayList& e = edits[i];
+            QVERIFY(transaction.write(sv(e[0]), sv(e[1]),
+                                      e.size() > 2 ? std::optional(sv(e[2])) : std::nullopt));
+            for (qsizetype j = 0; j <= i; ++j) {
+                // The last write of each key is what it reads.
+                bool later = false;
+                for (qsizetype k = j + 1; k <= i; ++k)
+                    later = later || (edits[k][0] == edits[j][0] && edits[k][1] == edits[j][1]);
+                if (!later)
+                    QCOMPARE(QByteArray::fromStdString(
+                                 transaction.read(sv(edits[j][0]), sv(edits[j][1]), "(none)")),
+                             valueOf(edits[j]));
+            }
+        }
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(readRaw(file()), after);
 }
 
 QTEST_APPLESS_MAIN(ProfileWriteTest)
