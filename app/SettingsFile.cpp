@@ -6,6 +6,7 @@
 #include "runtime/Window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -14,7 +15,6 @@ namespace app {
 namespace {
 
 constexpr std::string_view OwnSection = "__Dont_Touch_Me__";
-constexpr std::string_view Unknown = "---Unknown---";
 constexpr std::string_view NoValueText = "-2147483648";
 
 std::string cut(std::string_view text, std::size_t length) {
@@ -39,60 +39,25 @@ std::string_view fieldOf(std::string_view text, int k) {
 // The entry number of an entry key ("Sectors_12", any letter case), or 0 for another key.
 std::size_t entryNumber(std::string_view key) {
     constexpr std::string_view Prefix = "sectors_";
-    if (key.size() <= Prefix.size() || key.size() > Prefix.size() + 9 || key[Prefix.size()] == '0')
+    constexpr std::size_t P = Prefix.size();
+    if (key.size() <= P || key.size() > P + 9 || key[P] == '0')
         return 0;
-    for (std::size_t i = 0; i < Prefix.size(); ++i) {
-        const char c =
-            key[i] >= 'A' && key[i] <= 'Z' ? static_cast<char>(key[i] - 'A' + 'a') : key[i];
-        if (c != Prefix[i])
-            return 0;
-    }
+    // The prefix in one compare: a letter's case is its bit 5, and "_" has no other case.
+    constexpr unsigned char CaseBits[P] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0};
+    std::uint64_t word = 0, want = 0, cases = 0;
+    static_assert(sizeof word == P);
+    std::memcpy(&word, key.data(), P);
+    std::memcpy(&want, Prefix.data(), P);
+    std::memcpy(&cases, CaseBits, P);
+    if ((word | cases) != want)
+        return 0;
     std::size_t number = 0;
-    for (const char c : key.substr(Prefix.size())) {
+    for (const char c : key.substr(P)) {
         if (c < '0' || c > '9')
             return 0;
         number = number * 10 + static_cast<std::size_t>(c - '0');
     }
     return number;
-}
-
-std::string piece(std::string_view text, std::size_t begin, std::size_t end, std::size_t length) {
-    return std::string(text.substr(begin, std::min(end - begin, length)));
-}
-
-// Fields 1 to 3 of an entry (as fieldOf gives them) in one walk over its commas, each cut to
-// `length`. A plain loop over plain locals: a call to find each short field's comma, or a count
-// kept in memory, costs more than the field.
-SectorEntry entryFields(std::string_view text, std::size_t length) {
-    const std::size_t size = text.size();
-    std::size_t first = size, second = size, third = size;
-    std::size_t commas = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (text[i] != ',')
-            continue;
-        if (commas == 0)
-            first = i;
-        else if (commas == 1)
-            second = i;
-        else {
-            third = i;
-            ++commas;
-            break;
-        }
-        ++commas;
-    }
-    // A field asked for past the last comma starts again at the beginning of the text.
-    switch (commas) {
-    case 0:
-        return {piece(text, 0, size, length), piece(text, 0, size, length),
-                piece(text, 0, size, length)};
-    case 1:
-        return {piece(text, 0, first, length), piece(text, first + 1, size, length),
-                piece(text, 0, first, length)};
-    default:
-        return {piece(text, 0, first, length), piece(text, first + 1, second, length),
-                piece(text, second + 1, third, length)};
-    }
 }
 
 } // namespace
@@ -171,7 +136,7 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
         FILENAME = cut(fileName, FileNameLength);
         sectorsText_.clear();
         listUnread_ = true;
-        SECTORS = std::make_unique<std::vector<SectorEntry>>();
+        SECTORS = std::make_unique<SectorList>();
         const std::string count = ReadValue(OwnSection, "Sectors", "");
         const std::int32_t n = std::min(SettingsInteger(count), MaxSectors);
         if (SettingsInteger(count) > MaxSectors)
@@ -179,35 +144,21 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
         // The entry keys in one pass over the section: "Sectors_" and the entry's number in
         // decimal, the first of each; a missing one reads as "---Unknown---".
         const auto entries = static_cast<std::size_t>(std::max(n, 0));
-        std::vector<SectorEntry>& list = *SECTORS;
+        SectorList& list = *SECTORS;
         list.reserve(entries);
-        std::vector<char> found(entries, 0);
         const bool read = transaction().readSection(
-            OwnSection, [&](std::string_view key, std::string_view entry) {
+            OwnSection,
+            [&](std::string_view key, std::string_view entry) {
                 const std::size_t i = entryNumber(key);
-                if (i == 0 || i > entries || found[i - 1])
-                    return;
-                found[i - 1] = 1;
-                SectorEntry fields = entryFields(entry.substr(0, EntryTextLength), FieldLength);
-                // A file written by this program lists the entries in order: each one is the
-                // next, built in its place.
-                if (i == list.size() + 1)
-                    list.push_back(std::move(fields));
-                else {
-                    if (i > list.size())
-                        list.resize(i);
-                    list[i - 1] = std::move(fields);
-                }
-            });
+                if (i != 0 && i <= entries)
+                    list.take(i, entry);
+            },
+            EntryTextLength + 1); // a buffer for the entry's text and its zero
         if (!read || transaction().unreadable()) {
             list.clear();
             return;
         }
         list.resize(entries);
-        const std::string unknown = cut(Unknown, FieldLength);
-        for (std::size_t i = 0; i < entries; ++i)
-            if (!found[i])
-                list[i] = {unknown, unknown, unknown};
         listUnread_ = false;
     } catch (const std::bad_alloc&) {
         if (SECTORS)
@@ -227,11 +178,7 @@ void SettingsFile::CloseSettings() noexcept {
             entries.emplace_back("Sectors",
                                  sectorsText_.empty() ? std::to_string(n) : sectorsText_);
             for (std::int32_t i = 1; i <= n; ++i) {
-                const SectorEntry& e = (*SECTORS)[static_cast<std::size_t>(i - 1)];
-                // Joined in one string, not in the temporaries of a chain of +.
-                std::string text;
-                text.reserve(e.FAMILY.size() + e.ITEM.size() + e.TYPE.size() + 2);
-                text.append(e.FAMILY).append(1, ',').append(e.ITEM).append(1, ',').append(e.TYPE);
+                std::string text = SECTORS->joined(static_cast<std::size_t>(i - 1));
                 text.resize(std::min(text.size(), platform::ProfileBufferSize - 1));
                 entries.emplace_back(sectorKey(i), std::move(text));
             }

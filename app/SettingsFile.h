@@ -7,6 +7,7 @@
 // hold ends. So another process, or the next run after a crash, sees a section as it was before
 // an operation or after it, never halfway. No operation throws.
 
+#include "app/SectorList.h"
 #include "platform/ProfileFile.h"
 
 #include <cstddef>
@@ -23,12 +24,6 @@ class Window;
 }
 
 namespace app {
-
-struct SectorEntry {
-    std::string FAMILY;
-    std::string ITEM;
-    std::string TYPE;
-};
 
 struct PlacementRecord {
     std::int32_t X;
@@ -48,7 +43,7 @@ public:
     // The fields' sizes, their terminating zero not counted.
     static constexpr std::size_t FileNameLength = 259;
     static constexpr std::size_t EntryTextLength = 999;
-    static constexpr std::size_t FieldLength = 99;
+    static constexpr std::size_t FieldLength = SectorList::FieldLength;
 
     void OpenSettings(std::string_view fileName) noexcept;
     void CloseSettings() noexcept;
@@ -71,7 +66,7 @@ public:
 private:
     // Shared by all threads: only the operations above reach them, each under CRITSECT.
     std::string FILENAME;
-    std::unique_ptr<std::vector<SectorEntry>> SECTORS;
+    std::unique_ptr<SectorList> SECTORS;
     std::recursive_mutex CRITSECT;
 
     class Hold;

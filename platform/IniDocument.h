@@ -59,10 +59,11 @@ public:
     // The values of many keys of one section, found in one pass over it.
     std::vector<std::optional<std::string_view>> values(std::string_view section,
                                                         std::span<const std::string> keys) const;
-    // Every entry line of the section in file order, as name and value (a key that comes more
-    // than once comes each time; a reader sees the first).
+    // Every entry line of the section in file order, as name and value cut to `longest` bytes
+    // (a key that comes more than once comes each time; a reader sees the first).
     void forEach(std::string_view section,
-                 const std::function<void(std::string_view, std::string_view)>& visit) const;
+                 const std::function<void(std::string_view, std::string_view)>& visit,
+                 std::size_t longest = std::string_view::npos) const;
 
     // Sets the key (or with no value removes every spelling of it from the section). A new key
     // goes after the last entry of its section, a new section at the end of the file.

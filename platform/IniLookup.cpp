@@ -47,15 +47,15 @@ IniDocument::values(std::string_view section, std::span<const std::string> keys)
     return found;
 }
 
-void IniDocument::forEach(
-    std::string_view section,
-    const std::function<void(std::string_view, std::string_view)>& visit) const {
+void IniDocument::forEach(std::string_view section,
+                          const std::function<void(std::string_view, std::string_view)>& visit,
+                          std::size_t longest) const {
     const std::optional<Body> body = findSection(section);
     if (!body)
         return;
     eachBodyLine(text_, body->begin, [&](const LineSpan&, const LineMeaning& m) {
         if (m.kind == Kind::Entry && !m.name.empty())
-            visit(m.name, unquote(m.value));
+            visit(m.name, unquote(m.value).substr(0, longest));
         return true;
     });
 }

@@ -292,10 +292,7 @@ bool ProfileTransaction::readSection(
     try {
         state_->look();
         if (state_->snapshot)
-            state_->snapshot->document.forEach(section,
-                                               [&](std::string_view key, std::string_view value) {
-                                                   take(key, cut(value, bufferSize));
-                                               });
+            state_->snapshot->document.forEach(section, take, bufferSize == 0 ? 0 : bufferSize - 1);
         return true;
     } catch (const std::bad_alloc&) {
         state_->fail();

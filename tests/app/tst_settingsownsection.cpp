@@ -20,6 +20,12 @@ private slots:
         QTest::newRow("fields beyond the third dropped")
             << QByteArray("[__Dont_Touch_Me__]\nSectors=1\nSectors_1=f,i,t,x\n")
             << QStringList{"1", "f,i,t"};
+        QTest::newRow("fields cut to 99 characters, the entry to 999")
+            << QByteArray("[__Dont_Touch_Me__]\nSectors=2\nSectors_1=" + QByteArray(150, 'f') +
+                          ",i," + QByteArray(2000, 't') + "\nSectors_2=" + QByteArray(999, 'x') +
+                          ",y,z\n")
+            << QStringList{"2", QString(99, 'f') + ",i," + QString(99, 't'),
+                           QString(99, 'x') + "," + QString(99, 'x') + "," + QString(99, 'x')};
         QTest::newRow("negative count")
             << QByteArray("[__Dont_Touch_Me__]\nSectors=-4\nSectors_1=kept\n")
             << QStringList{"0", "kept"};
