@@ -3,6 +3,7 @@
 #include "app/Text.h"
 #include "platform/ProfileFile.h"
 #include "runtime/Definition.h"
+#include "runtime/Runtime.h"
 #include "runtime/Window.h"
 
 #include <algorithm>
@@ -168,8 +169,21 @@ void SettingsFile::OpenSettings(std::string_view fileName) noexcept {
 
 void SettingsFile::CloseSettings() noexcept {
     Hold hold(*this);
-    if (!SECTORS)
+    // The windows' saves at the end, made durable together, after this one has been stored.
+    const auto syncTheEnd = [this] {
+        transaction_.reset();
+        try {
+            if (unsynced_)
+                platform::syncProfileFile(FILENAME);
+        } catch (const std::bad_alloc&) {
+            // The system writes it out in its own time.
+        }
+        unsynced_ = false;
+    };
+    if (!SECTORS) {
+        syncTheEnd();
         return;
+    }
     try {
         if (!listUnread_) {
             const auto n = static_cast<std::int32_t>(SECTORS->size());
@@ -189,6 +203,7 @@ void SettingsFile::CloseSettings() noexcept {
         // Nothing written: the list goes as it came.
     }
     SECTORS.reset();
+    syncTheEnd();
 }
 
 void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window) noexcept {
@@ -218,6 +233,12 @@ void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window)
         texts[i] = std::to_string(keys[i].second);
 
     Hold hold(*this);
+    // The windows closing at the end are made durable once, with the program's last save,
+    // not one sync each.
+    if (rt::closingDown()) {
+        transaction().withoutSync();
+        unsynced_ = true;
+    }
     WriteValue(procedure, "Maximize", p.MAXIMIZED ? "Yes" : "No");
     WriteValue(procedure, "Minimize", p.MINIMIZED ? "Yes" : "No");
     for (std::size_t i = 0; i < std::size(keys); ++i) {

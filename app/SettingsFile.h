@@ -76,6 +76,7 @@ private:
     std::optional<platform::ProfileTransaction> transaction_; // while held, once used
     std::string sectorsText_; // the count as read, written back as it was when above MaxSectors
     bool listUnread_ = false; // the list could not be read: it is not written back either
+    bool unsynced_ = false;   // saved without a sync while the program closed its windows
 };
 
 // "Field k of t": the k-th comma-separated field, starting again at the beginning of t when it

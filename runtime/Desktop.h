@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
+
 namespace rt {
 
 class Desktop {
@@ -51,8 +53,9 @@ private:
     QList<QPointer<WindowHost>> owned_;
     QPointer<QWidget> lastFocus_;
     QPointer<QEventLoop> waiter_;
-    bool closing_ = false;
-    bool frameClosing_ = false;
+    // Read by procedure threads too (closingDown()).
+    std::atomic<bool> closing_ = false;
+    std::atomic<bool> frameClosing_ = false;
 };
 
 } // namespace rt

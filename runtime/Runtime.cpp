@@ -253,6 +253,10 @@ void setDisplayLostHook(void (*hook)()) {
     displayLostHook = hook;
 }
 
+bool closingDown() {
+    return Desktop::instance().frameClosing();
+}
+
 void beep() {
     if (detail::onGuiThread()) {
         QApplication::beep();

@@ -41,4 +41,9 @@ void setDisplayLostHook(void (*hook)());
 
 void beep();
 
+// True while the frame closes its windows to end the program (File > Exit, its close box, the
+// session or a signal), on any thread: what they save meanwhile is made durable with the
+// program's last save rather than one by one.
+bool closingDown();
+
 } // namespace rt
