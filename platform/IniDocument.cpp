@@ -341,12 +341,23 @@ void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
         rebuilt.append(text_, from, npos);
         text_ = std::move(rebuilt);
     }
-    if (step) {
+    if (step)
         shifts_.push_back({stepFrom, by});
-        // The lines not yet looked at for headers move with the headers after the patches.
-        if (scanned_ >= stepFrom)
-            scanned_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(scanned_) + by);
+    // The lines not yet looked at for headers move with the patches before them. Lines added
+    // under a bare header move that point past them, and a later edit may take it inside the
+    // lines it removes (a line added with a lone CR takes the LF below it into its ending):
+    // the look goes on from where those lines began, which holds no header.
+    std::ptrdiff_t moved = 0;
+    for (const Patch& p : patches) {
+        if (scanned_ < p.at)
+            break;
+        if (scanned_ < p.at + p.removed) {
+            scanned_ = p.at;
+            break;
+        }
+        moved += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
     }
+    scanned_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(scanned_) + moved);
     if (added || shifts_.size() > MaxShifts)
         settleShifts();
     if (added) {

@@ -166,6 +166,11 @@ void ProfileWriteTest::editsInOneTransaction_data() {
         << QByteArray("[A]\r\na=1\r\n[B]\r\nb=1")
         << Edits{{"A", "a", "22"}, {"B", "c", "3"}, {"C", "c", "1"}, {"B", "b", "0"}}
         << QByteArray("[A]\r\na=22\r\n[B]\r\nb=0\r\nc=3\r\n[C]\r\nc=1\r\n");
+    // The file's first line ends in a CR alone, so the line added under [A] ends so too and
+    // takes the blank line's LF below it into its ending; removing it takes both.
+    QTest::newRow("a line added and removed again where a CR meets the LF below it")
+        << QByteArray(";x\r[A]\n\n[B]\nb=1\n")
+        << Edits{{"A", "k", "v"}, {"A", "k"}, {"B", "b", "2"}} << QByteArray(";x\r[A]\n[B]\nb=2\n");
     Edits many;
     QByteArray grown = "[A]\n";
     for (int i = 1; i <= 40; ++i) {
