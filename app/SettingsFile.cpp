@@ -98,7 +98,7 @@ public:
     }
     ~Hold() {
         if (--settings_.holds_ == 0)
-            settings_.transaction_.reset();
+            settings_.commitTransaction();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -107,6 +107,14 @@ private:
     SettingsFile& settings_;
     std::lock_guard<std::recursive_mutex> lock_;
 };
+
+void SettingsFile::commitTransaction() noexcept {
+    if (!transaction_)
+        return;
+    transaction_->commit();
+    unsynced_ = unsynced_ || transaction_->storedUnsynced();
+    transaction_.reset();
+}
 
 platform::ProfileTransaction& SettingsFile::transaction() {
     if (!transaction_)
@@ -171,7 +179,7 @@ void SettingsFile::CloseSettings() noexcept {
     Hold hold(*this);
     // The windows' saves at the end, made durable together, after this one has been stored.
     const auto syncTheEnd = [this] {
-        transaction_.reset();
+        commitTransaction();
         try {
             if (unsynced_)
                 platform::syncProfileFile(FILENAME);
@@ -235,10 +243,8 @@ void SettingsFile::SavePlacement(std::string_view procedure, rt::Window& window)
     Hold hold(*this);
     // The windows closing at the end are made durable once, with the program's last save,
     // not one sync each.
-    if (rt::closingDown()) {
+    if (rt::closingDown())
         transaction().withoutSync();
-        unsynced_ = true;
-    }
     WriteValue(procedure, "Maximize", p.MAXIMIZED ? "Yes" : "No");
     WriteValue(procedure, "Minimize", p.MINIMIZED ? "Yes" : "No");
     for (std::size_t i = 0; i < std::size(keys); ++i) {

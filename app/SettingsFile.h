@@ -71,12 +71,14 @@ private:
 
     class Hold;
     platform::ProfileTransaction& transaction();
+    // Ends the outermost hold's transaction, noting a store made without a sync.
+    void commitTransaction() noexcept;
 
     int holds_ = 0; // of CRITSECT, by the thread that holds it
     std::optional<platform::ProfileTransaction> transaction_; // while held, once used
     std::string sectorsText_; // the count as read, written back as it was when above MaxSectors
     bool listUnread_ = false; // the list could not be read: it is not written back either
-    bool unsynced_ = false;   // saved without a sync while the program closed its windows
+    bool unsynced_ = false;   // stored without a sync while the program closed its windows
 };
 
 // "Field k of t": the k-th comma-separated field, starting again at the beginning of t when it

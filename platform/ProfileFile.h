@@ -101,6 +101,8 @@ public:
     // state than a crash would; syncProfileFile() makes it durable later. Where the system's
     // profile functions hold the files, the system decides.
     void withoutSync() noexcept;
+    // Whether a commit stored writes without that sync: syncProfileFile() makes them durable.
+    bool storedUnsynced() const noexcept { return storedUnsynced_; }
 
     // True once the file proved unreadable, or too large to hold: it then takes no writes.
     bool unreadable() const noexcept;
@@ -113,6 +115,7 @@ public:
 
 private:
     std::unique_ptr<State> state_;
+    bool storedUnsynced_ = false;
 };
 
 } // namespace platform

@@ -55,9 +55,10 @@ struct ProfileTransaction::State {
     bool baseKnown = false;
     bool changed = false;
     bool sync = true;
-    std::vector<Logged> log; // this transaction's writes, to re-apply over a changed file
-    bool refused = false;    // writes were turned down: the file could not be read
-    std::string why;         // what stopped the last load or store
+    bool storedUnsynced = false; // a store replaced the file without a sync
+    std::vector<Logged> log;     // this transaction's writes, to re-apply over a changed file
+    bool refused = false;        // writes were turned down: the file could not be read
+    std::string why;             // what stopped the last load or store
 
     void takeLock() {
         if (lock && (lock->held() || lock->busy()))
@@ -202,6 +203,7 @@ struct ProfileTransaction::State {
         base = written;
         baseKnown = written.has_value();
         changed = false;
+        storedUnsynced = storedUnsynced || !sync;
         return true;
     }
 
@@ -361,6 +363,7 @@ bool ProfileTransaction::commit() noexcept {
         } catch (const std::bad_alloc&) {
         }
     }
+    storedUnsynced_ = storedUnsynced_ || state_->storedUnsynced;
     state_->finish();
     state_.reset();
     return ok;
