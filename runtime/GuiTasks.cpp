@@ -7,6 +7,8 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace rt::detail {
 
@@ -18,6 +20,7 @@ std::mutex mutex;
 std::deque<std::unique_ptr<GuiTask>> tasks;
 QPointer<QObject> target; // set and cleared on the GUI thread, read under the mutex
 bool scheduled = false;   // a slice is posted and has not started yet
+std::vector<std::function<void()>> whenDone; // GUI thread only
 
 void runSlice();
 
@@ -38,9 +41,13 @@ void runSlice() {
     for (;;) {
         std::unique_ptr<GuiTask> task;
         {
-            std::lock_guard lock(mutex);
-            if (tasks.empty())
+            std::unique_lock lock(mutex);
+            if (tasks.empty()) {
+                lock.unlock();
+                for (auto& work : std::exchange(whenDone, {}))
+                    work();
                 return;
+            }
             if (std::chrono::steady_clock::now() >= deadline) {
                 if (!scheduled && target)
                     scheduleSlice();
@@ -67,7 +74,18 @@ void closeGuiTasks() {
         target = nullptr;
         dropped.swap(tasks);
     }
+    for (auto& work : std::exchange(whenDone, {}))
+        work();
     // Destroyed outside the lock: a task's destructor wakes its caller, who may post again.
+}
+
+bool guiTasksWaiting() {
+    std::lock_guard lock(mutex);
+    return !tasks.empty();
+}
+
+void whenGuiTasksDone(std::function<void()> work) {
+    whenDone.push_back(std::move(work));
 }
 
 void postToGui(std::unique_ptr<GuiTask> task) {

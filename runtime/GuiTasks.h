@@ -7,6 +7,8 @@
 
 #include "runtime/GuiCall.h"
 
+#include <functional>
+
 class QObject;
 
 namespace rt::detail {
@@ -15,6 +17,12 @@ namespace rt::detail {
 void openGuiTasks(QObject* context);
 // Stops taking tasks and drops those still waiting: their callers get their fallbacks.
 // postToGui() (GuiCall.h) queues a task; without an open queue it is dropped at once.
+
+// True while tasks wait for their turn: more of the procedures' work is on its way.
+bool guiTasksWaiting();
+// Runs `work` on the GUI thread right after the slice that leaves no task waiting, or when the
+// queue closes. Only while guiTasksWaiting(): a slice is then sure to come.
+void whenGuiTasksDone(std::function<void()> work);
 void closeGuiTasks();
 
 } // namespace rt::detail

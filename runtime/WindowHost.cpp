@@ -2,6 +2,7 @@
 
 #include "runtime/ControlBuilders.h"
 #include "runtime/Desktop.h"
+#include "runtime/ShownActivation.h"
 #include "runtime/StandardActions.h"
 
 #ifndef _WIN32
@@ -97,7 +98,7 @@ void WindowHost::showNow() {
             Qt::QueuedConnection);
     }
     top_->show();
-    top_->activateWindow();
+    activateShown(top_);
     report(Event::OpenWindow);
 }
 

@@ -1,0 +1,82 @@
+// Many windows asked for at once on an X display with no window manager, where only the
+// program's own activation gives a window the keyboard focus.
+
+#include "Harness.h"
+
+#include <QListWidget>
+#include <QPointer>
+
+#include <memory>
+
+using harness::gui;
+
+namespace {
+
+// The top-level window of a title that was shown last.
+class LastShown final : public QObject {
+public:
+    explicit LastShown(QString title) : title_(std::move(title)) { qApp->installEventFilter(this); }
+    QWidget* window() const { return last_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget && widget->isWindow() && widget->windowTitle() == title_)
+                last_ = widget;
+        return false;
+    }
+
+private:
+    QString title_;
+    QPointer<QWidget> last_;
+};
+
+bool focusInListOf(QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    return window && QApplication::activeWindow() == window && focus && focus->window() == window &&
+           qobject_cast<QListWidget*>(focus);
+}
+
+} // namespace
+
+class TestOpeningBurst : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { harness::removeSettings(); }
+
+    // All open with their first field selected, and the one shown last ends up active with the
+    // keyboard focus in its list, as if each had been activated in turn; an older one
+    // activated afterwards takes the focus into its own list.
+    void lastShownEndsActive_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("twenty") << 20;
+    }
+    void lastShownEndsActive() {
+        QFETCH(int, count);
+        RUN_IN_FRAME([count] {
+            std::unique_ptr<LastShown> lastShown(
+                gui([] { return new LastShown(QStringLiteral("Tabs ...")); }));
+            gui([count] {
+                QAction* command = harness::menuAction("Changing Tabs");
+                for (int i = 0; i < count; ++i)
+                    command->trigger();
+            });
+            GUI_TRY_COMPARE(int(harness::windowsTitled("Tabs ...").size()), count);
+            GUI_TRY_VERIFY(focusInListOf(lastShown->window()));
+            const QList<QWidget*> windows = gui([] { return harness::windowsTitled("Tabs ..."); });
+            for (QWidget* window : windows)
+                QVERIFY(gui([&] { return qobject_cast<QListWidget*>(window->focusWidget()); }));
+            QWidget* other = windows.front() != lastShown->window() ? windows.front() : nullptr;
+            if (other) {
+                gui([&] { other->activateWindow(); });
+                GUI_TRY_VERIFY(focusInListOf(other));
+            }
+            gui([&] { lastShown.reset(); });
+        });
+    }
+};
+
+QUORVANE_TEST_MAIN(TestOpeningBurst)
+#include "tst_openingburst.moc"
