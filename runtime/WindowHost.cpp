@@ -13,6 +13,20 @@
 
 namespace rt {
 
+namespace {
+
+// Qt asks every widget of a window it shows to be repainted on a later turn, and the window's
+// first exposure paints it whole; when the exposure comes first, as it does while other work
+// waits, the window would be painted twice. The requests are dropped: the window is painted
+// whole when it is exposed, and a part shown later asks anew.
+void dropShowRepaints(QWidget* window) {
+    QCoreApplication::removePostedEvents(window, QEvent::UpdateLater);
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(widget, QEvent::UpdateLater);
+}
+
+} // namespace
+
 WindowHost::WindowHost(std::shared_ptr<WindowCore> core)
     : core_(std::move(core)), def_(*core_->definition),
       units_(DialogUnits::forFont(QApplication::font())) {
@@ -98,6 +112,7 @@ void WindowHost::showNow() {
             Qt::QueuedConnection);
     }
     top_->show();
+    dropShowRepaints(top_);
     activateShown(top_);
     report(Event::OpenWindow);
 }
