@@ -33,7 +33,7 @@ Units unitsOf(const QFont& font) {
 
 } // namespace
 
-QWidget* openBareWindow(const rt::WindowDef& def, QWidget* frame) {
+QWidget* openBareWindow(const rt::WindowDef& def, QWidget* frame, bool activate) {
     const Units units = unitsOf(QApplication::font());
     auto* window = new QWidget(frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -125,7 +125,8 @@ QWidget* openBareWindow(const rt::WindowDef& def, QWidget* frame) {
     }
     window->show();
     window->raise();
-    window->activateWindow();
+    if (activate)
+        window->activateWindow();
     if (firstList)
         firstList->setFocus(Qt::OtherFocusReason);
     return window;

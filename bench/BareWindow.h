@@ -10,7 +10,8 @@ class QWidget;
 
 namespace bench {
 
-// Builds, shows and activates the window, owned by `frame`, with the focus in its first list.
-QWidget* openBareWindow(const rt::WindowDef& definition, QWidget* frame);
+// Builds and shows the window, owned by `frame`, with the focus in its first list; activates it
+// unless `activate` is false.
+QWidget* openBareWindow(const rt::WindowDef& definition, QWidget* frame, bool activate = true);
 
 } // namespace bench

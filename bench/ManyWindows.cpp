@@ -26,24 +26,32 @@ const QString TabsTitle = QStringLiteral("Tabs ...");
 constexpr int LatencySamples = 500;
 constexpr int LatencyIntervalUs = 2000;
 
-// Counts the windows of a title that have been exposed, which paints them.
+// Counts the windows of a title that have been exposed, which paints them, and how often one
+// of them was activated.
 class ExposeCounter final : public QObject {
 public:
     ExposeCounter() { qApp->installEventFilter(this); }
     ~ExposeCounter() override { qApp->removeEventFilter(this); }
     std::size_t count() const { return painted_.size(); }
+    int activations() const { return activations_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose)
+        if (event->type() == QEvent::Expose) {
             if (auto* window = qobject_cast<QWindow*>(watched))
                 if (window->isExposed() && window->title() == TabsTitle)
                     painted_.insert(window);
+        } else if (event->type() == QEvent::WindowActivate) {
+            if (auto* window = qobject_cast<QWidget*>(watched))
+                if (window->isWindow() && window->windowTitle() == TabsTitle)
+                    ++activations_;
+        }
         return false;
     }
 
 private:
     std::unordered_set<QObject*> painted_;
+    int activations_ = 0;
 };
 
 struct ManyWindowsRun {
@@ -59,11 +67,12 @@ struct ManyWindowsRun {
     Clock::time_point openStart;
     Clock::time_point closeStart;
     double openMs = 0;
+    int activations = 0; // of the windows opened, until they all were
     std::vector<double> openingLatency;
     std::vector<double> idleLatency;
 
     // Open means painted on screen with its first field selected: the focus child of each
-    // window is its list (only one of them can hold the keyboard focus itself).
+    // window is its list, and one of them is active with the keyboard focus in its list.
     bool allOpen() const {
         if (static_cast<int>(exposed->count()) < count)
             return false;
@@ -73,6 +82,10 @@ struct ManyWindowsRun {
         for (QWidget* window : open)
             if (!qobject_cast<QListWidget*>(window->focusWidget()))
                 return false;
+        const QWidget* active = QApplication::activeWindow();
+        if (!active || active->windowTitle() != TabsTitle ||
+            !qobject_cast<QListWidget*>(QApplication::focusWidget()))
+            return false;
         return bare || rt::runningProcedures() == count;
     }
 
@@ -84,9 +97,12 @@ struct ManyWindowsRun {
         QTimer::singleShot(0, frame, [this, i] { openBare(i + 1); });
     }
 
+    // Only the newest is activated: activating each in turn would end the same way, but
+    // costs Qt a walk over all widgets and two windows' repaints every time.
     void openBareAtOnce() {
         for (int i = 0; i < count; ++i)
-            bareWindows.emplace_back(openBareWindow(windows::ChangeTabsDefinition(), frame));
+            bareWindows.emplace_back(
+                openBareWindow(windows::ChangeTabsDefinition(), frame, i == count - 1));
     }
 
     void start() {
@@ -111,6 +127,7 @@ struct ManyWindowsRun {
 
     void opened() {
         openMs = millisSince(openStart);
+        activations = exposed->activations();
         probe->stop();
         exposed.reset();
         whenTrue([this] { return probe->finished(); },
@@ -151,6 +168,7 @@ struct ManyWindowsRun {
                                                           : "many_windows_bare_all");
         report.number("count", count);
         report.number("open_ms", openMs);
+        report.number("activations", activations);
         report.number("rss_before", static_cast<double>(rssBefore));
         report.number("rss_after", static_cast<double>(rssAfter));
         report.number("bytes_per_window", static_cast<double>(rssAfter - rssBefore) / count);

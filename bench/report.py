@@ -176,7 +176,8 @@ def many_rows(table, where, count, sides):
     r_turn = med(cost) / med(each(per_turn))
     r_once = med(cost) / med(each(at_once))
     table.row(f"Opening {count} at once (menu commands; until all painted, focus in their "
-              "lists): cost per window, vs bare built one per event-loop turn / all in one go",
+              "lists, one active): cost per window, vs bare built one per event-loop turn / "
+              "all in one go",
               where, spread(cost, "{:.2f} ms"),
               f"{spread(each(per_turn), '{:.2f} ms')} / {spread(each(at_once), '{:.2f} ms')}",
               f"{r_turn:.2f}× / {r_once:.2f}× (of medians)",
