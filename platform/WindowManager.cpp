@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace platform {
 
@@ -22,13 +24,28 @@ xcb_connection_t* connection() {
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// An atom names the same for as long as the X server runs: each is asked for once per
+// connection, not once per window.
 xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    static std::mutex mutex;
+    static xcb_connection_t* known = nullptr;
+    static std::unordered_map<std::string, xcb_atom_t> atoms;
+    const std::lock_guard lock(mutex);
+    if (known != c) {
+        atoms.clear();
+        known = c;
+    }
+    if (const auto found = atoms.find(name); found != atoms.end())
+        return found->second;
     const Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
             nullptr),
         &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    if (!reply)
+        return xcb_atom_t{XCB_ATOM_NONE};
+    atoms.emplace(name, reply->atom);
+    return reply->atom;
 }
 
 xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
