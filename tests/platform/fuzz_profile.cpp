@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool remove = input.ConsumeBool();
     const std::string valueText = input.ConsumeRandomLengthString(64);
     const std::string otherSection = input.ConsumeRandomLengthString(32);
+    const auto later = input.ConsumeIntegral<std::uint8_t>(); // two bits for each later edit
     const std::string text = input.ConsumeRemainingBytesAsString();
     const std::optional<std::string_view> value =
         remove ? std::nullopt : std::optional<std::string_view>(valueText);
@@ -95,17 +96,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reread.entries().size() == before.size() - (hadKey ? 1 : 0) + (value ? 1 : 0),
           "no key appears or disappears but the written one");
 
-    // A second write, to a section above or below the first: the document, whose index both
-    // lookups built as far as they needed, reads as its bytes do.
+    // Later edits of the key, each in the first section or in another above or below it, each
+    // a write or a removal: the document, whose index every lookup builds only as far as it
+    // needs, reads as its bytes do after each.
     IniDocument twice = edited;
-    twice.set(otherSection, key, value);
-    const auto got = twice.entries();
-    const auto want = IniDocument::parse(twice.serialize()).entries();
-    check(got.size() == want.size(), "an edited document reads as its bytes do");
-    for (std::size_t i = 0; i < got.size(); ++i)
-        check(got[i].section == want[i].section && got[i].key == want[i].key &&
-                  got[i].value == want[i].value,
-              "an edited document reads as its bytes do");
+    for (int step = 0; step < 3; ++step) {
+        const bool there = (later >> (2 * step)) & 1;
+        const bool gone = (later >> (2 * step + 1)) & 1;
+        twice.set(there ? otherSection : section, key,
+                  gone ? std::nullopt : std::optional<std::string_view>(valueText));
+        const auto got = twice.entries();
+        const auto want = IniDocument::parse(twice.serialize()).entries();
+        check(got.size() == want.size(), "an edited document reads as its bytes do");
+        for (std::size_t i = 0; i < got.size(); ++i)
+            check(got[i].section == want[i].section && got[i].key == want[i].key &&
+                      got[i].value == want[i].value,
+                  "an edited document reads as its bytes do");
+    }
 
     IniDocument again = reread;
     check(again.set(section, key, value) == IniDocument::Change::Unchanged,
