@@ -19,22 +19,26 @@ bool loadModule(QString& why) {
     const QString file = QStringLiteral(QUORVANE_PRINT_MODULE);
     const QStringList places = {here + u'/' + file,
                                 here + QStringLiteral("/" QUORVANE_PRINT_MODULE_DIR "/") + file};
+    // Each place's reason: a broken module beside the program is not hidden behind the
+    // installed place, which a build tree has none of.
+    QStringList reasons;
     for (const QString& place : places) {
         QLibrary module(place);
         if (!module.load()) {
-            why = module.errorString();
+            reasons.append(module.errorString());
             continue;
         }
         auto create = reinterpret_cast<NewPrintDialog>(module.resolve(NewPrintDialogName));
         auto release = reinterpret_cast<ReleasePrinter>(module.resolve(ReleasePrinterName));
         if (!create || !release) {
-            why = module.errorString();
+            reasons.append(module.errorString());
             continue;
         }
         newDialog = create;
         releaseModulePrinter = release;
         return true;
     }
+    why = reasons.join(QStringLiteral("; "));
     return false;
 }
 

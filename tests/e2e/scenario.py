@@ -62,11 +62,12 @@ class Scenario(unittest.TestCase):
         self.config = os.path.join(self.dir, "config")
         self.programs = []
 
-    def start(self, config=None, args=(), env=None, frame=True, ignored=()):
-        """Starts a copy of the program and waits for its frame. Killed at the end whatever
-        happens."""
+    def start(self, config=None, args=(), env=None, frame=True, ignored=(), binary=None,
+              cwd=None):
+        """Starts a copy of the program (`binary`, else the one under test) in the folder `cwd`
+        and waits for its frame. Killed at the end whatever happens."""
         log = os.path.join(self.dir, f"program-{len(self.programs) + 1}.log")
-        program = Program(BINARY, config or self.config, log, args, env, ignored)
+        program = Program(binary or BINARY, config or self.config, log, args, env, ignored, cwd)
         self.programs.append(program)
         self.addCleanup(program.kill)
         return program, program.frame() if frame else None

@@ -1,10 +1,12 @@
 """The windows themselves: message boxes, title-bar buttons, and how the program starts."""
 
 import os
+import shutil
 import time
 import unittest
 
 import inifiles
+import scenario
 import xdesk
 from scenario import CALL, PRETTIER, TABS, Scenario, answer_box_after_the_frame, keeps_evidence
 from xdesk import wait_for
@@ -105,6 +107,35 @@ class Windows(Scenario):
         xdesk.activate(dialog)
         xdesk.key("Escape")
         program.gone(dialog)
+        self.exit_program(program, frame)
+
+    @keeps_evidence
+    def test_23_printer_setup_without_its_module(self):
+        # A copy of the program whose module beside it is no module, started in a folder that
+        # holds a working one and is on the library path: it loads nothing from there, says so
+        # in a box, names the file that failed, and keeps running.
+        alone = os.path.join(self.dir, "alone")
+        started_in = os.path.join(self.dir, "started-in")
+        os.makedirs(alone)
+        os.makedirs(started_in)
+        binary = shutil.copy(scenario.BINARY, alone)
+        broken = os.path.join(alone, "quorvane-print.so")
+        with open(broken, "w") as f:
+            f.write("not a module\n")
+        shutil.copy(os.path.join(os.path.dirname(scenario.BINARY), "quorvane-print.so"),
+                    started_in)
+        program, frame = self.start(binary=binary, cwd=started_in,
+                                    env={"LD_LIBRARY_PATH": started_in})
+        for _ in range(2):  # and again, after a first try that failed
+            xdesk.activate(frame)
+            xdesk.key("alt+f", "r")
+            box = program.message_box(over=frame)
+            self.assertEqual(xdesk.box_text(box), "Print Setup is not available.")
+            xdesk.activate(box)
+            xdesk.key("Return")
+            program.gone(box)
+        self.assertFalse(program.has_loaded("libQt6PrintSupport.so"))
+        self.assertIn(broken + ":", program.log(), "the warning names the module that failed")
         self.exit_program(program, frame)
 
     @keeps_evidence

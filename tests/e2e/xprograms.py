@@ -50,7 +50,7 @@ CLOSE_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 class Program:
     """One running copy of the program with its own settings directory."""
 
-    def __init__(self, binary, config_home, log_path, args=(), env=None, ignored=()):
+    def __init__(self, binary, config_home, log_path, args=(), env=None, ignored=(), cwd=None):
         """`ignored`: close signals it starts with ignored, as under nohup; the others start
         with their default action, whatever the driver was started with."""
         env = dict(os.environ, XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb", **(env or {}))
@@ -63,7 +63,7 @@ class Program:
 
         with open(log_path, "ab") as log:
             self.proc = _spawn([binary, *args], env=env, stdout=log, stderr=subprocess.STDOUT,
-                               start_new_session=True, preexec_fn=dispositions)
+                               start_new_session=True, preexec_fn=dispositions, cwd=cwd)
         self.pid = self.proc.pid
 
     def ignores(self, signum):
