@@ -65,6 +65,24 @@ class Settings(Scenario):
         self.exit_program(program, frame)
 
     @keeps_evidence
+    def test_23_windows_moved_then_closed_by_exit_save_where_they_stand(self):
+        # File > Exit closes them, newest first, each saving the place the user left it at.
+        program, frame = self.start()
+        places = {}
+        for title, (x, y) in ((TABS, (60, 500)), (PRETTIER, (700, 80))):
+            window = self.open_window(program, frame, title)
+            before = xdesk.geometry(window)
+            xdesk.move(window, x, y)
+            wait_for(f"the window manager to move {title}",
+                     lambda: xdesk.geometry(window)[:2] != before[:2])
+            places[title] = (xdesk.outer_geometry(window), xdesk.dialog_unit(window))
+        self.exit_program(program, frame)
+        for title, (moved, (unit_x, unit_y)) in places.items():
+            stored = dict(self.section(SECTION_OF[title]))
+            self.assertAlmostEqual(int(stored["XPos"]), moved[0] / unit_x, delta=1, msg=title)
+            self.assertAlmostEqual(int(stored["YPos"]), moved[1] / unit_y, delta=1, msg=title)
+
+    @keeps_evidence
     def test_2_frame_maximized_at_exit_opens_maximized(self):
         program, frame = self.start()
         xdesk.maximize(frame)
