@@ -48,20 +48,10 @@ void SectorList::reserve(std::size_t entries) {
     texts_.reserve(entries * 32);
 }
 
-void SectorList::take(std::size_t number, std::string_view text) {
+void SectorList::place(std::size_t number, std::string_view text) {
     if (number == 0 || (number <= spans_.size() && spans_[number - 1].length != Unread))
         return;
-    // Offsets are 32-bit to keep an entry small.
-    if (texts_.size() + text.size() >= std::numeric_limits<std::uint32_t>::max())
-        throw std::bad_alloc();
-    const Span span{static_cast<std::uint32_t>(texts_.size()),
-                    static_cast<std::uint32_t>(text.size())};
-    texts_ += text;
-    // A file that this program wrote lists the entries in order: each is the next.
-    if (number == spans_.size() + 1) {
-        spans_.push_back(span);
-        return;
-    }
+    const Span span = append(text);
     if (number > spans_.size())
         spans_.resize(number);
     spans_[number - 1] = span;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,13 @@ public:
 
     void reserve(std::size_t entries);
     // Entry `number` (counted from 1) reads `text`; one given before keeps its first text.
-    void take(std::size_t number, std::string_view text);
+    void take(std::size_t number, std::string_view text) {
+        // A file that this program wrote lists the entries in order: each is the next.
+        if (number == spans_.size() + 1)
+            spans_.push_back(append(text));
+        else
+            place(number, text);
+    }
     // Makes the list `entries` long; an entry never taken reads "---Unknown---" in each field.
     void resize(std::size_t entries);
     void clear() noexcept;
@@ -37,13 +44,23 @@ public:
     std::string joined(std::size_t i) const;
 
 private:
-    std::string_view textOf(std::size_t i) const;
-
     struct Span {
         std::uint32_t offset = 0;
         std::uint32_t length = Unread;
     };
     static constexpr std::uint32_t Unread = UINT32_MAX;
+
+    Span append(std::string_view text) {
+        // Offsets are 32-bit to keep an entry small.
+        if (texts_.size() + text.size() >= Unread)
+            throw std::bad_alloc();
+        const Span span{static_cast<std::uint32_t>(texts_.size()),
+                        static_cast<std::uint32_t>(text.size())};
+        texts_.append(text.data(), text.size());
+        return span;
+    }
+    void place(std::size_t number, std::string_view text); // out of order, or again
+    std::string_view textOf(std::size_t i) const;
 
     std::string texts_;
     std::vector<Span> spans_;
