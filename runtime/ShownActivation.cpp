@@ -2,7 +2,9 @@
 
 #include "runtime/GuiTasks.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -11,11 +13,14 @@ namespace rt {
 
 namespace {
 
+// However long the work keeps coming, a window shown meanwhile waits no longer than this.
+constexpr int LongestWaitMs = 500;
+
 QPointer<QWidget> pending; // the newest window shown while work was waiting
-bool scheduled = false;
+bool whenDone = false;     // its activation waits for the work to be done
+bool timed = false;        // and for the longest wait
 
 void activatePending() {
-    scheduled = false;
     const QPointer<QWidget> window = std::exchange(pending, nullptr);
     if (window && window->isVisible())
         window->activateWindow();
@@ -30,9 +35,19 @@ void activateShown(QWidget* window) {
         return;
     }
     pending = window;
-    if (!scheduled) {
-        scheduled = true;
-        detail::whenGuiTasksDone(&activatePending);
+    if (!whenDone) {
+        whenDone = true;
+        detail::whenGuiTasksDone([] {
+            whenDone = false;
+            activatePending();
+        });
+    }
+    if (!timed) {
+        timed = true;
+        QTimer::singleShot(LongestWaitMs, QCoreApplication::instance(), [] {
+            timed = false;
+            activatePending();
+        });
     }
 }
 

@@ -3,9 +3,13 @@
 
 #include "Harness.h"
 
+#include "runtime/GuiTasks.h"
+
 #include <QListWidget>
 #include <QPointer>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 using harness::gui;
@@ -37,6 +41,20 @@ bool focusInListOf(QWidget* window) {
     return window && QApplication::activeWindow() == window && focus && focus->window() == window &&
            qobject_cast<QListWidget*>(focus);
 }
+
+// Work on the GUI thread that posts the next piece before it ends, so that the queue never
+// empties while it lasts.
+struct EndlessWork final : rt::detail::GuiTask {
+    explicit EndlessWork(std::shared_ptr<std::atomic<bool>> s) : stop(std::move(s)) {}
+    void run() override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        if (!*stop)
+            rt::detail::postToGui(std::make_unique<EndlessWork>(stop));
+    }
+    std::shared_ptr<std::atomic<bool>> stop;
+};
 
 } // namespace
 
@@ -73,6 +91,25 @@ private slots:
                 gui([&] { other->activateWindow(); });
                 GUI_TRY_VERIFY(focusInListOf(other));
             }
+            gui([&] { lastShown.reset(); });
+        });
+    }
+
+    // A window shown while other work keeps coming does not wait for the end of that work.
+    void activatedWhileWorkKeepsComing() {
+        RUN_IN_FRAME([] {
+            auto stop = std::make_shared<std::atomic<bool>>(false);
+            std::unique_ptr<LastShown> lastShown(
+                gui([] { return new LastShown(QStringLiteral("Tabs ...")); }));
+            gui([&] {
+                rt::detail::postToGui(std::make_unique<EndlessWork>(stop));
+                harness::menuAction("Changing Tabs")->trigger();
+            });
+            const bool active =
+                harness::waitUntil([&] { return focusInListOf(lastShown->window()); });
+            *stop = true;
+            QVERIFY(active);
+            GUI_TRY_VERIFY(!rt::detail::guiTasksWaiting());
             gui([&] { lastShown.reset(); });
         });
     }
