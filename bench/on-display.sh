@@ -18,9 +18,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients. It does not
+# reset when its last client leaves: without openbox, a run started right after the one before
+# ended would meet a server starting over.
 mkfifo "$tmp/ready"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1200x24 3>"$tmp/ready" >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1600x1200x24 3>"$tmp/ready" >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
 read -r -t 15 number <"$tmp/ready" || { echo "on-display.sh: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 125; }
 export DISPLAY=":$number"

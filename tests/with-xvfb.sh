@@ -37,7 +37,9 @@ session_start with-xvfb wm_pid xvfb_pid
 # Sessions starting at once (a parallel ctest) take turns on a machine-wide lock while they
 # choose and start their server, so two never race for one number; a lock file that cannot be
 # opened only costs the turns, and a turn is waited for 30 s at most. The server must not
-# inherit the lock: it would hold it for its whole life.
+# inherit the lock: it would hold it for its whole life. The server does not reset when its
+# last client leaves (-noreset): with no window manager holding a connection, a program started
+# right after another has ended would meet a server starting over, and fail to connect.
 first=90
 start_lock=/tmp/.quorvane-xvfb-start.lock
 start_xvfb() {
@@ -54,7 +56,7 @@ start_xvfb_unlocked() {
     for n in $(seq "$first" 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         mkfifo "$tmp/ready" || return 1
-        Xvfb ":$n" -nolisten tcp -screen 0 "$screen" -displayfd 3 \
+        Xvfb ":$n" -nolisten tcp -noreset -screen 0 "$screen" -displayfd 3 \
             3>"$tmp/ready" 8<&- >"$tmp/xvfb.log" 2>&1 </dev/null &
         xvfb_pid=$!
         got=
