@@ -1,6 +1,7 @@
 #include "runtime/MessageBox.h"
 
 #include "runtime/Desktop.h"
+#include "runtime/ShownActivation.h"
 #include "runtime/WindowHost.h"
 
 #include "platform/WindowActivation.h"
@@ -144,6 +145,7 @@ void MessageBox::setVisible(bool visible) {
 
 void MessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event); // fixes the box's final size
+    forgetShownActivation();
     // By now QMessageBox has put back a system menu and a close button, which a window manager
     // that honours the hints draws as a close box that does nothing. The native window takes
     // the flags before it is mapped; changing the widget's own flags would hide the box.

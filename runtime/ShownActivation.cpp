@@ -51,4 +51,8 @@ void activateShown(QWidget* window) {
     }
 }
 
+void forgetShownActivation() {
+    pending = nullptr;
+}
+
 } // namespace rt

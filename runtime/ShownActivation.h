@@ -11,4 +11,8 @@ namespace rt {
 
 void activateShown(QWidget* window); // GUI thread only
 
+// A box or dialog shown meanwhile keeps the focus it was given: a window whose activation
+// still waits is not activated over it.
+void forgetShownActivation(); // GUI thread only
+
 } // namespace rt

@@ -4,6 +4,7 @@
 #include "runtime/Event.h"
 #include "runtime/HelpViewer.h"
 #include "runtime/PrintModule.h"
+#include "runtime/ShownActivation.h"
 #include "runtime/WindowHost.h"
 
 #include <QDialog>
@@ -60,6 +61,7 @@ void printerSetup(WindowHost& host) {
             blocked->setModal(nullptr);
     });
     owner.setModal(dialog);
+    forgetShownActivation();
     dialog->show();
     // The system's own dialog (Windows) runs to its end inside show(), and gives the frame
     // back as it finishes; without a printer of the system's it does not open at all, and

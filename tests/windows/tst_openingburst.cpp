@@ -4,6 +4,7 @@
 #include "Harness.h"
 
 #include "runtime/GuiTasks.h"
+#include "runtime/MessageBox.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 using harness::gui;
 
@@ -111,6 +113,33 @@ private slots:
             QVERIFY(active);
             GUI_TRY_VERIFY(!rt::detail::guiTasksWaiting());
             gui([&] { lastShown.reset(); });
+        });
+    }
+
+    // A box shown while a burst's activation still waits keeps the focus once the work is done.
+    void boxShownMeanwhileKeepsTheFocus() {
+        RUN_IN_FRAME([] {
+            auto stop = std::make_shared<std::atomic<bool>>(false);
+            gui([&] {
+                rt::detail::postToGui(std::make_unique<EndlessWork>(stop));
+                QAction* command = harness::menuAction("Changing Tabs");
+                for (int i = 0; i < 3; ++i)
+                    command->trigger();
+            });
+            GUI_TRY_COMPARE(int(harness::windowsTitled("Tabs ...").size()), 3);
+            QPointer<rt::MessageBox> box = gui([] {
+                auto* b = new rt::MessageBox(QStringLiteral("Box"), nullptr, [] {});
+                b->show();
+                b->activateWindow();
+                return QPointer<rt::MessageBox>(b);
+            });
+            *stop = true;
+            GUI_TRY_VERIFY(!rt::detail::guiTasksWaiting());
+            GUI_TRY_VERIFY(box && QApplication::activeWindow() == box);
+            // Past the longest wait too: nothing takes the focus from the box afterwards.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            QVERIFY(gui([&] { return box && QApplication::activeWindow() == box.data(); }));
+            gui([&] { delete box.data(); });
         });
     }
 };
