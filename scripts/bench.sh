@@ -48,6 +48,10 @@ stage() {
 
 many_runs() {
     local count runs i side rc=0
+    # Settings of their own: the places the earlier stages stored under openbox would put the
+    # program's windows away from the bare ones (centred on the frame, where the program's own
+    # default place is), and closing the windows costs more or less with where they stand.
+    export XDG_CONFIG_HOME=$results/config-many
     for count in 100 200 500 1000; do
         runs=${QV_MANY_RUNS:-5}
         [ "$count" -ge 500 ] && runs=${QV_MANY_RUNS_LARGE:-3}
