@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace app {
@@ -87,11 +86,7 @@ int RunProgram(int argc, char** argv, void (*mainProcedure)()) {
         }
         return 0;
     }
-    std::string why;
-    if (!rt::initialize(argc > 0 ? argv[0] : nullptr, why)) {
-        std::fprintf(stderr, "quorvane: %s\n", why.c_str());
-        return 0;
-    }
+    rt::initialize(argc > 0 ? argv[0] : nullptr);
     {
         ProcessServices services;
         CreateThreadValues();

@@ -61,9 +61,7 @@ void startDriverWhenFrameIsUp() {
 
 int runProgram(std::function<void(QMainWindow&)> driver) {
     // The program's own steps (app::RunProgram), with a hook for the driver before the body.
-    std::string why;
-    if (!rt::initialize("quorvane", why))
-        fail(why.c_str());
+    rt::initialize("quorvane");
     pendingDriver = std::move(driver);
     {
         app::ProcessServices services;

@@ -260,9 +260,7 @@ void registerAll() {
 // A frame restored from `path` and saved to it moved, between OpenSettings and CloseSettings:
 // the peak memory of the whole process, as a JSON line.
 int peak(const std::string& path) {
-    std::string why;
-    if (!rt::initialize("bench_settings", why))
-        return 3;
+    rt::initialize("bench_settings");
     {
         app::SettingsFile settings;
         settings.OpenSettings(path);
@@ -293,9 +291,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    std::string why;
-    if (!rt::initialize("bench_settings", why))
-        return 3;
+    rt::initialize("bench_settings");
     bench::ScratchDirectory directory;
     scratch = &directory;
     {

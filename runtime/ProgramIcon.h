@@ -8,4 +8,8 @@ namespace rt {
 
 QIcon programIcon();
 
+// Gives every window the program's icon just after the first window's first paint (or, when no
+// window is painted soon, as one shown minimised is not, after a short while).
+void giveProgramIconAfterFirstPaint();
+
 } // namespace rt

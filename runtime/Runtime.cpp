@@ -57,9 +57,8 @@ QByteArray platformChoice() {
     return {};
 }
 
-// Qt ends the process when it cannot reach its display; the program instead ends quietly when
-// its window system cannot start, so look before creating the application. Empty when the
-// display can be used (or is another platform's, which Qt checks itself).
+// What is wrong with the X display that Qt could not start on, in words of the program's own;
+// empty when the display can be used (or is another platform's, which Qt checks itself).
 std::string displayProblem(const QByteArray& choice) {
     const QByteArray platform = choice.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : choice;
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
@@ -73,12 +72,14 @@ std::string displayProblem(const QByteArray& choice) {
 #endif
 }
 
-// For a failure that only Qt itself finds while it starts: say so in one line and end, with
-// the exit code of a program whose window system could not start. The first thing Qt said
-// before giving up names the cause best ("Could not find the Qt platform plugin ..."); its
-// final message only says that no platform could start.
+// For a failure of Qt's start: say so in one line and end, with the exit code of a program
+// whose window system could not start. An X display is looked at only then (a connection of
+// its own would cost every start a round trip): what is wrong with it says most. Otherwise the
+// first thing Qt said before giving up names the cause best ("Could not find the Qt platform
+// plugin ..."); its final message only says that no platform could start.
 QtMessageHandler previousHandler = nullptr;
 QString firstStartMessage;
+QByteArray platformChosen;
 void startupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
         if (firstStartMessage.isEmpty() && type != QtDebugMsg && type != QtInfoMsg)
@@ -87,6 +88,8 @@ void startupMessage(QtMsgType type, const QMessageLogContext& context, const QSt
             previousHandler(type, context, message);
         return;
     }
+    if (const std::string problem = displayProblem(platformChosen); !problem.empty())
+        detail::failStart("quorvane: " + problem);
     const QString why =
         firstStartMessage.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : firstStartMessage;
     detail::failStart(
@@ -184,16 +187,14 @@ void runLoop(QEventLoop& loop) {
 
 } // namespace detail
 
-bool initialize(const char* programPath, std::string& why) {
+void initialize(const char* programPath) {
     if (application)
-        return true;
+        return;
 #ifndef _WIN32
     detail::catchCloseSignals(); // a signal while the window system starts closes it then
 #endif
     const QByteArray choice = platformChoice();
-    why = displayProblem(choice);
-    if (!why.empty())
-        return false;
+    platformChosen = choice;
     // Qt sees only the program's path, and the platform chosen above: none of the program's
     // arguments may choose a platform, a geometry or a layout direction.
     static char path[4096];
@@ -213,7 +214,7 @@ bool initialize(const char* programPath, std::string& why) {
     qInstallMessageHandler(&runningMessage);
     application->setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
-    QApplication::setWindowIcon(programIcon());
+    giveProgramIconAfterFirstPaint();
     QAccessible::installFactory(&accessibleOwnedWindow);
     loadQtTranslations();
     ScreenReaderKeys::install(application.get());
@@ -233,7 +234,6 @@ bool initialize(const char* programPath, std::string& why) {
         WindowHost* frame = Desktop::instance().frame();
         warnLogoffRefused(frame ? frame->widget() : nullptr);
     });
-    return true;
 }
 
 void shutdown() {

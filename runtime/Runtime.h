@@ -3,13 +3,13 @@
 // The desktop runtime's process-level operations.
 
 #include <cstddef>
-#include <string>
 
 namespace rt {
 
 // Initialises the window system. Qt is given the program's path only, none of its arguments.
-// False when the window system cannot start; `why` then says why, in one line.
-bool initialize(const char* programPath, std::string& why);
+// When the window system cannot start (no display, a display that refuses, no such platform),
+// the process ends with exit code 0 after one line on standard error that says why.
+void initialize(const char* programPath);
 // Closes the window system: lets every procedure thread finish, drains what they posted and
 // joins them, then releases the application object.
 void shutdown();

@@ -43,9 +43,7 @@ int main(int argc, char** argv) {
     const std::string file = argv[1];
     const long first = std::atol(argv[2]);
     const int offset = std::atoi(argv[3]);
-    std::string why;
-    if (!rt::initialize(argv[0], why))
-        return 3;
+    rt::initialize(argv[0]);
     {
         app::SettingsFile settings;
         settings.OpenSettings(file);

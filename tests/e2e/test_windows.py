@@ -63,6 +63,46 @@ class Windows(Scenario):
         self.assertFalse(os.path.exists(inifiles.settings_path(self.config)))
 
     @keeps_evidence
+    def test_24_every_window_carries_the_program_icon(self):
+        # Given just after the first paint, the icon reaches the frame, a demonstration window
+        # and a message box with all its pictures; a frame that opens minimised, and so is not
+        # painted, gets it too.
+        sizes = {(16, 16), (32, 32), (64, 64), (128, 128)}
+
+        def assert_icon(win):
+            # Until then openbox puts a default picture of its own there.
+            pictures = {}
+
+            def ours():
+                pictures.clear()
+                pictures.update(xdesk.icon_pictures(win))
+                return set(pictures) == sizes
+
+            try:
+                wait_for(f"the program's icon on {win}", ours)
+            except xdesk.WaitTimeout:
+                self.fail(f"the icon's pictures on {win}: {sorted(pictures)}")
+            for size, argb in pictures.items():
+                self.assertTrue(any(value >> 24 for value in argb), f"{size} drawn on {win}")
+
+        program, frame = self.start()
+        call = self.open_window(program, frame, CALL)
+        box = self.open_print_log_box(program, call)
+        for win in (frame, call, box):
+            with self.subTest(window=str(win)):
+                assert_icon(win)
+        answer_box_after_the_frame(program, frame, box, call)
+        self.exit_program(program, frame)
+
+        with open(inifiles.settings_path(self.config), "w") as f:
+            f.write("[Main]\nMaximize=No\nMinimize=Yes\n")
+        program, frame = self.start()
+        wait_for("the frame to open iconic", lambda: xdesk.icccm_state(frame) == "Iconic")
+        assert_icon(frame)
+        xdesk.activate(frame)
+        self.exit_program(program, frame)
+
+    @keeps_evidence
     def test_17_printer_setup_is_modal_to_the_frame_only(self):
         program, frame = self.start()
         call = self.open_window(program, frame, CALL)

@@ -37,6 +37,11 @@ if [ -z "$frame" ]; then
     exit 1
 fi
 
+# The icon comes just after the frame's first paint.
+for _ in $(seq 100); do
+    xprop -id "$frame" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (' && break
+    sleep 0.05
+done
 if ! xprop -id "$frame" _NET_WM_ICON | grep -q 'Icon ('; then
     echo "start_and_close: the frame has no window icon ($*)" >&2
     exit 1

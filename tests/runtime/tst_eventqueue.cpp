@@ -56,11 +56,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    std::string why;
-    if (!rt::initialize(argc > 0 ? argv[0] : nullptr, why)) {
-        qWarning("%s", why.c_str());
-        return 1;
-    }
+    rt::initialize(argc > 0 ? argv[0] : nullptr);
     TestEventQueue test;
     const int result = QTest::qExec(&test, argc, argv);
     rt::shutdown();

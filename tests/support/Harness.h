@@ -81,11 +81,7 @@ QString settingsText();
 void removeSettings();
 
 template <class Test> int run(int argc, char** argv) {
-    std::string why;
-    if (!rt::initialize(argc > 0 ? argv[0] : nullptr, why)) {
-        qWarning("%s", why.c_str());
-        return 1;
-    }
+    rt::initialize(argc > 0 ? argv[0] : nullptr);
     int result = 0;
     {
         app::ProcessServices services;

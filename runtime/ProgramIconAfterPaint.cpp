@@ -1,0 +1,57 @@
+#include "runtime/ProgramIcon.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace rt {
+
+namespace {
+
+// Long enough for a window that is mapped to be painted first; short enough that a window
+// shown minimised, which is not painted, has its icon in the taskbar at once to the eye.
+constexpr int LongestWaitMs = 250;
+
+// A window manager reads a window's icon (all its pictures) before it maps the window, and
+// redraws it whenever it changes. Given before the first window is shown, the icon is built,
+// sent, read and drawn on the way to that window's first paint; given just after, it appears a
+// moment later in the same places.
+class IconGiver final : public QObject {
+public:
+    IconGiver() : QObject(QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(LongestWaitMs, this, &IconGiver::give);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued: the exposure is painted first.
+            QMetaObject::invokeMethod(this, &IconGiver::give, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void give() {
+        if (given_)
+            return;
+        given_ = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // Every window shown by now gets it as well as every window shown later.
+        QApplication::setWindowIcon(programIcon());
+        deleteLater();
+    }
+
+    bool given_ = false;
+};
+
+} // namespace
+
+void giveProgramIconAfterFirstPaint() {
+    new IconGiver; // owned by the application
+}
+
+} // namespace rt
