@@ -58,24 +58,33 @@ xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+// The screen that $DISPLAY names, which is the one Qt opened: its number and root window.
+struct Screen {
+    int number = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
+};
+Screen displayScreen(xcb_connection_t* c) {
+    Screen screen;
+    char* host = nullptr;
+    int display = 0;
+    if (const char* name = std::getenv("DISPLAY");
+        !name || !xcb_parse_display(name, &host, &display, &screen.number))
+        screen.number = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen.number && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    screen.root = screens.data->root;
+    return screen;
+}
+
 } // namespace
 
 bool windowManagerRunning() {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    // The screen that $DISPLAY names, which is the one Qt opened.
-    int screen = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (const char* name = std::getenv("DISPLAY");
-        !name || !xcb_parse_display(name, &host, &display, &screen))
-        screen = 0;
-    std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    const xcb_window_t root = screens.data->root;
+    const auto [screen, root] = displayScreen(c);
     const Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(
             c, xcb_get_selection_owner(c, atom(c, "WM_S" + std::to_string(screen))), nullptr),
@@ -119,6 +128,31 @@ std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return std::nullopt;
+}
+
+WindowShowing windowShowing(QWindow* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->handle())
+        return {};
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    // One round trip: the three questions go out together.
+    const auto attributes = xcb_get_window_attributes(c, id);
+    const auto state = xcb_get_property(c, 0, id, atom(c, "WM_STATE"), XCB_ATOM_ANY, 0, 2);
+    const auto corner = xcb_translate_coordinates(c, id, displayScreen(c).root, 0, 0);
+    const Reply<xcb_get_window_attributes_reply_t> mapped(
+        xcb_get_window_attributes_reply(c, attributes, nullptr), &std::free);
+    const Reply<xcb_get_property_reply_t> wmState(xcb_get_property_reply(c, state, nullptr),
+                                                  &std::free);
+    const Reply<xcb_translate_coordinates_reply_t> onRoot(
+        xcb_translate_coordinates_reply(c, corner, nullptr), &std::free);
+    WindowShowing showing;
+    constexpr std::uint32_t IconicState = 3;
+    showing.iconic =
+        wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4 &&
+        *static_cast<const std::uint32_t*>(xcb_get_property_value(wmState.get())) == IconicState;
+    if (mapped && mapped->map_state == XCB_MAP_STATE_VIEWABLE && onRoot && onRoot->same_screen)
+        showing.clientCorner = QPoint(onRoot->dst_x, onRoot->dst_y);
+    return showing;
 }
 
 void offerMoveOnly(QWindow* window, bool systemMenu) {

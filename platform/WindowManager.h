@@ -5,6 +5,7 @@
 // Each does nothing (or says "none") off X.
 
 #include <QMargins>
+#include <QPoint>
 
 #include <optional>
 
@@ -19,6 +20,15 @@ bool windowManagerRunning();
 // The decoration the window manager will put round the window (left, top, right, bottom), asked
 // of it before the window is first shown; nothing when it does not say within a moment.
 std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window);
+
+// How the X server has a window now: on the screen, where its client area's top-left corner
+// stands on the root window (in device pixels), or iconified by the window manager. Neither
+// while it is not shown yet, or still being framed and placed by the manager.
+struct WindowShowing {
+    std::optional<QPoint> clientCorner;
+    bool iconic = false;
+};
+WindowShowing windowShowing(QWindow* window);
 
 // The window can only be moved: not resized, maximised, minimised, made full screen or closed
 // by the window manager, whose title bar shows a system menu only when `systemMenu`.

@@ -44,14 +44,15 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::LoseFocus);
         break;
     case QEvent::Move:
-        if (awaitingPlace_ && event->spontaneous())
-            placedByManager();
-        else if (event->spontaneous())
-            noteMove();
+        if (event->spontaneous() && placeSettled())
+            placeReported();
         if (shown_ && def_.immediateEvents)
             report(Event::Moved);
         break;
     case QEvent::Paint:
+        // Shown where the window system had reported it before it was placed.
+        if (!placeSettled_ && placeSettled())
+            placeReported();
         framed();
         break;
     case QEvent::Resize:
@@ -61,6 +62,9 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowStateChange:
         if (!isFrame())
             refuseFullScreen(top_);
+        // Iconified where the window system had reported it before it was placed.
+        if (!placeSettled_ && placeSettled())
+            placeReported();
         if (placeWhenRestored_ && !(top_->windowState() & Qt::WindowMinimized))
             placedByManager();
         if (shown_ && def_.immediateEvents) {

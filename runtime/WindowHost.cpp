@@ -84,6 +84,7 @@ void WindowHost::showNow() {
         return;
     shown_ = true;
     awaitingPlace_ = managerPlaces();
+    placeSettled_ = QGuiApplication::platformName() != QLatin1String("xcb");
 #ifndef _WIN32
     // A demonstration window is fixed: no system menu, and nothing for the window manager to
     // offer but moving it (Qt would offer resizing too).

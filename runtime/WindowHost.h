@@ -135,6 +135,8 @@ private:
     bool managerPlaces() const;
     bool managerYetToPlace() const;
     bool givenPlaceHolds() const;
+    bool placeSettled();
+    void placeReported();
     void placedByManager();
     QSize clientPixels() const;
     bool closeOwnedWindows();
@@ -170,6 +172,7 @@ private:
     void moveTo(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
     void noteMove();
     bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet
+    bool placeSettled_ = false;      // shown and placed: where it is reported is where it is
     bool placeWhenRestored_ = false; // placed by it while minimised: taken up when restored
     bool programChange_ = false;     // the program changes a control: no events
 };

@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QPointF>
 #include <QScreen>
 #include <algorithm>
 #include <cstdint>
@@ -103,7 +104,7 @@ QPoint WindowHost::centreOnFrame(const QMargins& decoration) {
 // The window is on the screen, framed: a default place that guessed its decoration is set
 // right by the real one, unless the window has been moved meanwhile.
 void WindowHost::framed() {
-    if (!centredByGuess_)
+    if (!centredByGuess_ || !placeSettled_)
         return;
     const QMargins decoration = decorationOf(top_);
     if (decoration == QMargins())
@@ -151,11 +152,40 @@ bool WindowHost::managerYetToPlace() const {
     return awaitingPlace_ || placeWhenRestored_ || (!shown_ && managerPlaces());
 }
 
-// The place given counts while the window manager has not framed the window (its corner is
-// the client's then) and while the frame stands where it was asked to; framed elsewhere (its
-// decoration is not the one the default place assumed, say), the window is where it is.
+// The place given counts until the window manager has placed the window, while it is not
+// framed (its corner is the client's then) and while the frame stands where it was asked to;
+// framed elsewhere (its decoration is not the one the default place assumed, say), the window
+// is where it is.
 bool WindowHost::givenPlaceHolds() const {
-    return given_ && (decorationOf(top_) == QMargins() || top_->pos() == given_->applied);
+    return given_ &&
+           (!placeSettled_ || decorationOf(top_) == QMargins() || top_->pos() == given_->applied);
+}
+
+// A window manager frames a window in steps, and under load their reports arrive late: a
+// window is reported at the screen's corner, where its frame stood before it was placed
+// (openbox reports so while it works out a window's decoration, too). What is reported counts
+// once the window is on the screen and stands where it was reported, or once it is iconified
+// (its place then is taken when it is restored). Off X a window is placed when it is shown.
+bool WindowHost::placeSettled() {
+    if (placeSettled_ || !shown_ || !top_)
+        return placeSettled_;
+#ifndef _WIN32
+    const platform::WindowShowing now = platform::windowShowing(top_->windowHandle());
+    const QPointF reported(top_->geometry().topLeft());
+    placeSettled_ =
+        now.iconic ||
+        (now.clientCorner &&
+         (QPointF(*now.clientCorner) / top_->devicePixelRatioF() - reported).manhattanLength() < 1);
+#endif
+    return placeSettled_;
+}
+
+// The window stands at a place the window system reported: the manager's choice, or a move.
+void WindowHost::placeReported() {
+    if (awaitingPlace_)
+        placedByManager();
+    else
+        noteMove();
 }
 
 std::int32_t WindowHost::x() const {

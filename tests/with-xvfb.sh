@@ -2,7 +2,8 @@
 # Runs a command on a private Xvfb display (optionally under a window manager: openbox, or
 # icewm, which honours the Motif hints) and stops both again.
 # Usage: with-xvfb.sh [--wm | --wm=openbox | --wm=icewm] [--screen WxHxD] [--] command [args...]
-# The command sees the window manager's name in QUORVANE_TEST_WM.
+# The command sees the window manager's name in QUORVANE_TEST_WM and its pid in
+# QUORVANE_TEST_WM_PID.
 # Exits with the command's status, or 125 when the X server or window manager did not start.
 set -u
 
@@ -121,5 +122,5 @@ for attempt in 1 2 3; do
     first=$((${DISPLAY#:} + 1))
 done
 
-QUORVANE_TEST_WM=$wm session_run "$@"
+QUORVANE_TEST_WM=$wm QUORVANE_TEST_WM_PID=$wm_pid session_run "$@"
 exit "$rc"

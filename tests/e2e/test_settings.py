@@ -220,10 +220,23 @@ class Settings(Scenario):
 
     @keeps_evidence
     def test_21_closed_before_the_window_manager_placed_it(self):
+        def config_holding(name, text):
+            config = os.path.join(self.dir, name)
+            path = inifiles.settings_path(config)
+            os.makedirs(os.path.dirname(path))
+            with open(path, "w") as f:
+                f.write(text)
+            return config
+
+        def unmanaged(title):
+            return wait_for(f'a window "{title}"', lambda: next(
+                (w for w, _ in xdesk.root_children() if w.title == title), None))
+
         # Until the window manager has placed a window, its place is the one the program gave
         # it. The tabs window's default place, opened and closed at leisure:
         config = os.path.join(self.dir, "leisure")
         program, frame = self.start(config)
+        extents = xdesk.frame_extents(frame)  # the decoration the manager gives
         tabs = self.open_window(program, frame, TABS)
         xdesk.activate(tabs)
         xdesk.key("Escape")
@@ -254,11 +267,7 @@ class Settings(Scenario):
         for delay in (0, 0.02, 0.04, 0.07):
             for before in ("", stored):
                 with self.subTest(delay=delay, stored=bool(before)):
-                    config = os.path.join(self.dir, f"signal-{delay}-{bool(before)}")
-                    path = inifiles.settings_path(config)
-                    os.makedirs(os.path.dirname(path))
-                    with open(path, "w") as f:
-                        f.write(before)
+                    config = config_holding(f"signal-{delay}-{bool(before)}", before)
                     program, _ = self.start(config, frame=False)
                     wait_for("the program to catch SIGTERM",
                              lambda: program.catches(signal.SIGTERM), interval=0.001)
@@ -271,6 +280,56 @@ class Settings(Scenario):
                     else:
                         self.assertIn(main.get("XPos"), (None, placed["XPos"]), f"{main}")
                     self.assertIn(main.get("YPos"), (None, placed["YPos"]), f"{main}")
+        # The same moments made to last: the window manager is held still while it frames a
+        # window, after it has told the window its decoration and reported it at the screen's
+        # corner, as openbox does first. Closed then, the tabs window keeps the place it was
+        # given: its default place, as worked out with the manager held (with no report it is
+        # never framed), or the place stored for it.
+        def closed_while_held(name, before, reported):
+            config = config_holding(f"held-{name}", before)
+            program, frame = self.start(config)
+            xdesk.activate(frame)
+            with xdesk.window_manager_held():
+                xdesk.key("alt", "Return")
+                tabs = unmanaged(TABS)
+                if reported:
+                    xdesk.report_framing(tabs, extents)
+                program.signal(signal.SIGTERM)
+                self.assertEqual(program.exit_code(), 0)
+            program.gone(frame)  # no empty frame left where the next one would be placed
+            return self.section("ChangeTabs", config)
+
+        given = closed_while_held("tabs-unreported", "", reported=False)
+        with self.subTest(held="tabs at the default place"):
+            self.assertEqual(closed_while_held("tabs-default", "", reported=True), given)
+        with self.subTest(held="tabs at a stored place"):
+            place = [("Maximize", "No"), ("Minimize", "No"), ("XPos", "100"), ("YPos", "120")]
+            before = "[ChangeTabs]\n" + "".join(f"{k}={v}\n" for k, v in place)
+            self.assertEqual(closed_while_held("tabs-stored", before, reported=True), place)
+        # The frame, closed before the manager placed it or once it has: no place, or the
+        # manager's, never the corner; a stored column stays.
+        for closed in ("before", "after"):
+            for before in ("", stored):
+                with self.subTest(closed=f"{closed} the placing", stored=bool(before)):
+                    config = config_holding(f"held-{closed}-{bool(before)}", before)
+                    with xdesk.window_manager_held():
+                        program, _ = self.start(config, frame=False)
+                        frame = unmanaged(xdesk.FRAME_TITLE)
+                        xdesk.report_framing(frame, extents)
+                        if closed == "before":
+                            program.signal(signal.SIGTERM)
+                            self.assertEqual(program.exit_code(), 0)
+                    if closed == "after":
+                        xdesk.read_up_to_now(program.frame())
+                        program.signal(signal.SIGTERM)
+                        self.assertEqual(program.exit_code(), 0)
+                    program.gone(frame)
+                    main = dict(self.section("Main", config))
+                    placing = {"XPos": "20" if before else None, "YPos": None}
+                    if closed == "after":
+                        placing = {"XPos": "20" if before else placed["XPos"],
+                                   "YPos": placed["YPos"]}
+                    self.assertEqual({k: main.get(k) for k in placing}, placing, f"{main}")
 
     @keeps_evidence
     def test_22_a_place_beyond_what_x_can_hold(self):
