@@ -18,6 +18,9 @@ constexpr std::string_view TempInfix = ".tmp-";
 constexpr std::size_t TempRandomChars = 6;
 // Room for a few added lines without moving the whole buffer.
 constexpr std::size_t ReadSlack = 4096;
+// And room for a save to grow the file by an eighth in place: only reserved, so the pages
+// beyond what is read are not touched until an edit needs them.
+constexpr std::size_t GrowthShare = 8;
 constexpr int MaxLinks = 40; // as the kernel's own limit
 
 class Fd {
@@ -125,7 +128,9 @@ FileContent readWholeFile(const std::string& path) noexcept {
         // Read straight into the result: procedure threads have small stacks.
         std::string& bytes = content.bytes;
         std::size_t used = 0;
-        bytes.resize(static_cast<std::size_t>(before.st_size) + ReadSlack);
+        const auto size = static_cast<std::size_t>(before.st_size);
+        bytes.reserve(size + size / GrowthShare + ReadSlack);
+        bytes.resize(size + ReadSlack);
         for (;;) {
             if (used == bytes.size())
                 bytes.resize(bytes.size() * 2);

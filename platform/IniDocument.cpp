@@ -5,6 +5,7 @@
 #include "platform/NameIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -304,8 +305,12 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     return Change::Changed;
 }
 
-// Patches are in file order and do not overlap. Few small ones are made in place; otherwise
-// the text is built anew at its exact size, so memory never holds more than two copies.
+// Patches are in file order and do not overlap. Within the text's capacity they are made in
+// place: the lines between them are moved to where they end up (those that move left from the
+// front, those that move right from the back, so that none overwrites one not yet moved), then
+// the new lines written into the gaps. A file of a few MB written back whole costs one move of
+// its bytes in memory already there, not a second buffer of fresh pages. Otherwise the text is
+// built anew at its exact size, so memory never holds more than two copies.
 void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
                         std::optional<HeaderRef> added) {
     std::size_t grown = text_.size();
@@ -326,9 +331,38 @@ void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
     if (added)
         headers_.reserve(headers_.size() + 1);
     const std::size_t stepFrom = step ? patches.back().at + patches.back().removed : 0;
-    if (patches.size() <= 8 && grown <= text_.capacity()) {
-        for (auto p = patches.rbegin(); p != patches.rend(); ++p)
-            text_.replace(p->at, p->removed, texts.substr(p->from, p->length));
+    if (grown <= text_.capacity()) {
+        const std::size_t size = text_.size();
+        if (grown > size)
+            text_.resize(grown); // within the capacity: nothing moves, nothing can fail
+        char* const bytes = text_.data();
+        // Line k lies between patch k - 1 and patch k, and moves by what the patches before it
+        // add.
+        const auto lineEnd = [&](std::size_t k) {
+            return k + 1 < patches.size() ? patches[k + 1].at : size;
+        };
+        std::ptrdiff_t moved = 0;
+        for (std::size_t k = 0; k < patches.size(); ++k) {
+            const Patch& p = patches[k];
+            moved += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
+            if (moved < 0)
+                std::memmove(bytes + static_cast<std::ptrdiff_t>(p.at + p.removed) + moved,
+                             bytes + p.at + p.removed, lineEnd(k) - p.at - p.removed);
+        }
+        for (std::size_t k = patches.size(); k-- > 0;) {
+            const Patch& p = patches[k];
+            if (moved > 0)
+                std::memmove(bytes + static_cast<std::ptrdiff_t>(p.at + p.removed) + moved,
+                             bytes + p.at + p.removed, lineEnd(k) - p.at - p.removed);
+            moved -= static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
+        }
+        for (const Patch& p : patches) {
+            if (p.length != 0)
+                std::memcpy(bytes + static_cast<std::ptrdiff_t>(p.at) + moved,
+                            texts.data() + p.from, p.length);
+            moved += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
+        }
+        text_.resize(grown);
     } else {
         std::string rebuilt;
         rebuilt.reserve(grown);

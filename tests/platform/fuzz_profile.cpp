@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using platform::IniDocument;
 
@@ -68,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniDocument edited = original;
     const IniDocument::Change change = edited.set(section, key, value);
     const std::string written = edited.serialize();
+    // A document with room to grow makes its edits in place: the same bytes as one rebuilt.
+    std::string room = text;
+    room.reserve(2 * text.size() + 64);
+    IniDocument roomy = IniDocument::adopt(std::move(room));
+    check(roomy.set(section, key, value) == change && roomy.serialize() == written,
+          "an edit made in place leaves the bytes of one rebuilt");
     if (change != IniDocument::Change::Changed)
         check(written == text, "an unchanged document keeps its bytes");
     if (change == IniDocument::Change::Refused) {
@@ -103,8 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 3; ++step) {
         const bool there = (later >> (2 * step)) & 1;
         const bool gone = (later >> (2 * step + 1)) & 1;
-        twice.set(there ? otherSection : section, key,
-                  gone ? std::nullopt : std::optional<std::string_view>(valueText));
+        const std::optional<std::string_view> next =
+            gone ? std::nullopt : std::optional<std::string_view>(valueText);
+        twice.set(there ? otherSection : section, key, next);
+        roomy.set(there ? otherSection : section, key, next);
+        check(roomy.serialize() == twice.serialize(),
+              "an edit made in place leaves the bytes of one rebuilt");
         const auto got = twice.entries();
         const auto want = IniDocument::parse(twice.serialize()).entries();
         check(got.size() == want.size(), "an edited document reads as its bytes do");
@@ -113,6 +124,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       got[i].value == want[i].value,
                   "an edited document reads as its bytes do");
     }
+
+    // Every key of the section at once, each growing, shrinking or going by turns, and the
+    // written key: lines that move both ways in one pass, in place or rebuilt.
+    std::vector<IniDocument::Edit> batch;
+    std::vector<std::string> grownValues;
+    for (const IniDocument::Entry& e : before) {
+        if (sameName(e.section, section))
+            grownValues.push_back(e.value + valueText);
+    }
+    std::size_t turn = 0;
+    for (const IniDocument::Entry& e : before) {
+        if (!sameName(e.section, section))
+            continue;
+        switch (turn % 3) {
+        case 0:
+            batch.push_back({e.key, grownValues[turn]});
+            break;
+        case 1:
+            batch.push_back({e.key, std::string_view()});
+            break;
+        default:
+            batch.push_back({e.key, std::nullopt});
+        }
+        ++turn;
+    }
+    batch.push_back({key, value});
+    IniDocument tight = original;
+    std::string moreRoom = text;
+    moreRoom.reserve(4 * text.size() + 64 * batch.size() + 64);
+    IniDocument roomier = IniDocument::adopt(std::move(moreRoom));
+    check(tight.set(section, batch) == roomier.set(section, batch) &&
+              tight.serialize() == roomier.serialize(),
+          "edits made in place leave the bytes of edits rebuilt");
+    const auto batchGot = roomier.entries();
+    const auto batchWant = IniDocument::parse(roomier.serialize()).entries();
+    check(batchGot.size() == batchWant.size(), "an edited document reads as its bytes do");
+    for (std::size_t i = 0; i < batchGot.size(); ++i)
+        check(batchGot[i].section == batchWant[i].section && batchGot[i].key == batchWant[i].key &&
+                  batchGot[i].value == batchWant[i].value,
+              "an edited document reads as its bytes do");
 
     IniDocument again = reread;
     check(again.set(section, key, value) == IniDocument::Change::Unchanged,
