@@ -19,10 +19,30 @@ namespace {
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string_view::npos;
 
-// A plain loop: find_first_of makes a call per byte, which a list of 10000 entries feels.
+// Eight bytes at a time, each test the zero-byte test on the word (xor the byte): a list of
+// 10000 entries checks each key and value.
 bool hasLineBreakOrNul(std::string_view s) {
-    return std::any_of(s.begin(), s.end(),
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t w) { return ((w - Ones) & ~w & Highs) != 0; };
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= s.size(); i += sizeof word) {
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (hasZero(word) || hasZero(word ^ (Ones * '\n')) || hasZero(word ^ (Ones * '\r')))
+            return true;
+    }
+    return std::any_of(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(),
                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+bool sectionRepresentable(std::string_view section) {
+    return !hasLineBreakOrNul(section) && !trim(section).empty();
+}
+
+bool entryRepresentable(std::string_view key, std::optional<std::string_view> value) {
+    if (hasLineBreakOrNul(key) || (value && hasLineBreakOrNul(*value)))
+        return false;
+    key = trim(key);
+    return !key.empty() && key.find('=') == npos && key.front() != ';' && key.front() != '[';
 }
 
 // The form feeds, vertical tabs and ^Z that end a value: Windows reads a value back without
@@ -42,27 +62,26 @@ std::string_view readBack(std::string_view v) {
 // A value that a reader would trim or unquote is written inside quotes, so it reads back as
 // given; its tail of form feeds, vertical tabs and ^Z stays outside them, written as Windows
 // writes it, for the reader to drop.
-std::string encodeValue(std::string_view v) {
+void appendValue(std::string& out, std::string_view v) {
     const std::string_view body = readBack(v);
     const bool quote = !body.empty() &&
                        (isBlank(body.front()) || isBlank(body.back()) ||
                         (body.size() >= 2 && isQuote(body.front()) && body.front() == body.back()));
-    if (!quote)
-        return std::string(v);
-    std::string out;
-    out.reserve(v.size() + 2);
+    if (!quote) {
+        out += v;
+        return;
+    }
     out += '"';
     out += body;
     out += '"';
     out += v.substr(body.size());
-    return out;
 }
 
-std::string entryLine(std::string_view key, std::string_view value) {
-    std::string line(key);
-    line += '=';
-    line += encodeValue(value);
-    return line;
+// An entry's line, without its ending.
+void appendEntry(std::string& out, std::string_view key, std::string_view value) {
+    out += key;
+    out += '=';
+    appendValue(out, value);
 }
 
 // The patches' new texts, one after the other in one string: 10000 changed lines make no
@@ -200,22 +219,22 @@ std::optional<IniDocument::Body> IniDocument::findSection(std::string_view name)
 
 bool IniDocument::representable(std::string_view section, std::string_view key,
                                 std::optional<std::string_view> value) {
-    if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) ||
-        (value && hasLineBreakOrNul(*value)))
-        return false;
-    section = trim(section);
-    key = trim(key);
-    if (section.empty() || key.empty())
-        return false;
-    return key.find('=') == npos && key.front() != ';' && key.front() != '[';
+    return sectionRepresentable(section) && entryRepresentable(key, value);
 }
 
 bool IniDocument::accepts(std::string_view section, std::string_view key,
                           std::optional<std::string_view> value) const {
-    if (!representable(section, key, value))
-        return false;
-    return utf16_ == ini::Utf16::No || (encodableAsUtf16(section) && encodableAsUtf16(key) &&
-                                        (!value || encodableAsUtf16(*value)));
+    return acceptsSection(section) && acceptsEntry(key, value);
+}
+
+bool IniDocument::acceptsSection(std::string_view section) const {
+    return sectionRepresentable(section) && (utf16_ == ini::Utf16::No || encodableAsUtf16(section));
+}
+
+bool IniDocument::acceptsEntry(std::string_view key, std::optional<std::string_view> value) const {
+    return entryRepresentable(key, value) &&
+           (utf16_ == ini::Utf16::No ||
+            (encodableAsUtf16(key) && (!value || encodableAsUtf16(*value))));
 }
 IniDocument::Change IniDocument::set(std::string_view section, std::string_view key,
                                      std::optional<std::string_view> value) {
@@ -224,8 +243,11 @@ IniDocument::Change IniDocument::set(std::string_view section, std::string_view 
 }
 
 IniDocument::Change IniDocument::set(std::string_view section, std::span<const Edit> edits) {
+    // The section once, then each entry.
+    if (!edits.empty() && !acceptsSection(section))
+        return Change::Refused;
     for (const Edit& e : edits) {
-        if (!accepts(section, e.key, e.value))
+        if (!acceptsEntry(e.key, e.value))
             return Change::Refused;
     }
     section = trim(section);
@@ -233,6 +255,12 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     const std::string_view text = text_;
     std::vector<Patch> patches;
     Texts texts;
+    // Room for a patch of each edit, so that a list of 10000 is not moved as it grows.
+    patches.reserve(edits.size() + 1);
+    std::size_t room = 0;
+    for (const Edit& e : edits)
+        room += e.value ? e.key.size() + e.value->size() + 3 : 0; // '=' and quotes
+    texts.bytes.reserve(room);
 
     const std::optional<Body> body = findSection(section);
     if (!body) {
@@ -244,7 +272,8 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
         bool any = false;
         for (std::size_t i = 0; i < edits.size(); ++i) {
             if (edits[i].value && byName.stands(i)) {
-                added.append(entryLine(trim(edits[i].key), *edits[i].value)).append(style_);
+                appendEntry(added, trim(edits[i].key), *edits[i].value);
+                added += style_;
                 any = true;
             }
         }
@@ -279,16 +308,17 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
             continue;
         placed[i] = 1;
         if (unquote(m.value) != readBack(*edits[i].value)) {
-            const std::size_t from = texts.add(m.name);
-            texts.bytes += '=';
-            texts.bytes += encodeValue(*edits[i].value);
+            const std::size_t from = texts.bytes.size();
+            appendEntry(texts.bytes, m.name, *edits[i].value);
             patches.push_back({line.begin, line.end - line.begin, from, texts.bytes.size() - from});
         }
     }
     std::string added;
     for (std::size_t i = 0; i < edits.size(); ++i) {
-        if (edits[i].value && !placed[i] && byName.stands(i))
-            added.append(entryLine(trim(edits[i].key), *edits[i].value)).append(style_);
+        if (edits[i].value && !placed[i] && byName.stands(i)) {
+            appendEntry(added, trim(edits[i].key), *edits[i].value);
+            added += style_;
+        }
     }
     if (!added.empty()) {
         if (!lastEntryEnded)

@@ -100,6 +100,8 @@ private:
     };
     static constexpr std::size_t MaxShifts = 16;
 
+    bool acceptsSection(std::string_view section) const;
+    bool acceptsEntry(std::string_view key, std::optional<std::string_view> value) const;
     std::size_t offsetOf(const HeaderRef& h) const; // where the header's line starts now
     void settleShifts() const noexcept;
     std::optional<Body> findSection(std::string_view name) const;

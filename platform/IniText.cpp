@@ -36,7 +36,16 @@ char lower(char c) {
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    // Eight bytes at a time while they are the same, as a list's keys mostly are; a word that
+    // differs is compared byte by byte.
+    std::size_t i = 0;
+    for (std::uint64_t x = 0, y = 0; i + sizeof x <= a.size(); i += sizeof x) {
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < a.size(); ++i) {
         if (lower(a[i]) != lower(b[i]))
             return false;
     }
@@ -44,12 +53,27 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 std::uint32_t nameHash(std::string_view name) {
-    std::uint32_t h = 2166136261u; // FNV-1a
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(lower(c));
-        h *= 16777619u;
+    // Eight bytes at a time, each with its case bit set: names that differ only in the case of
+    // their letters hash alike (so do a few others, which sameName tells apart).
+    constexpr std::uint64_t CaseBits = 0x2020202020202020u, Mix = 0xFF51AFD7ED558CCDu;
+    std::uint64_t h = 0x9E3779B97F4A7C15u ^ name.size();
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= name.size(); i += sizeof word) {
+        std::memcpy(&word, name.data() + i, sizeof word);
+        h = (h ^ (word | CaseBits)) * Mix;
+        h ^= h >> 32;
     }
-    return h;
+    if (i < name.size()) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; i + k < name.size(); ++k)
+            word |= std::uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+        h = (h ^ (word | CaseBits)) * Mix;
+        h ^= h >> 32;
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
 }
 
 bool isQuote(char c) {
