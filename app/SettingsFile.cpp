@@ -7,6 +7,7 @@
 #include "runtime/Window.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -22,8 +23,11 @@ std::string cut(std::string_view text, std::size_t length) {
     return std::string(text.substr(0, length));
 }
 
+// "Sectors_" and the number, made in the string's own buffer (they fit it).
 std::string sectorKey(std::int32_t i) {
-    return "Sectors_" + std::to_string(i);
+    char key[24] = "Sectors_";
+    char* const end = std::to_chars(key + 8, key + sizeof key, i).ptr;
+    return std::string(key, static_cast<std::size_t>(end - key));
 }
 
 // Field k of the text, as a view into it.

@@ -4,29 +4,6 @@
 
 namespace platform::ini {
 
-bool isBlank(char c) {
-    switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case '\x1A':
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 namespace {
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -74,16 +51,6 @@ std::uint32_t nameHash(std::string_view name) {
     h *= 0xC4CEB9FE1A85EC53u;
     h ^= h >> 33;
     return static_cast<std::uint32_t>(h);
-}
-
-bool isQuote(char c) {
-    return c == '"' || c == '\'';
-}
-
-std::string_view unquote(std::string_view s) {
-    if (s.size() >= 2 && isQuote(s.front()) && s.front() == s.back())
-        return s.substr(1, s.size() - 2);
-    return s;
 }
 
 namespace {

@@ -20,8 +20,9 @@ inline constexpr std::size_t NoName = std::string_view::npos;
 class NameIndex {
 public:
     explicit NameIndex(std::vector<std::string_view> names) : names_(std::move(names)) {
+        // At most two thirds full: a table of 10000 names stays small enough for the cache.
         std::size_t size = 16;
-        while (size < names_.size() * 2)
+        while (size < names_.size() + names_.size() / 2)
             size <<= 1;
         slots_.assign(size, Slot{});
         for (std::size_t i = 0; i < names_.size(); ++i) {

@@ -38,9 +38,47 @@ std::string_view cut(std::string_view text, std::size_t bufferSize) {
 } // namespace
 
 struct ProfileTransaction::State {
+    // One write's entries, their keys and values in one block: a list of 10000 keeps no 20000
+    // strings of its own.
     struct Logged {
         std::string section;
-        std::vector<KeyValue> entries;
+        std::string texts;
+        struct Entry {
+            std::size_t keyLength = 0;
+            std::optional<std::size_t> valueLength;
+        };
+        std::vector<Entry> entries;
+
+        Logged(std::string_view name, std::span<const IniDocument::Edit> edits) : section(name) {
+            std::size_t size = 0;
+            for (const IniDocument::Edit& e : edits)
+                size += e.key.size() + (e.value ? e.value->size() : 0);
+            texts.reserve(size);
+            entries.reserve(edits.size());
+            for (const IniDocument::Edit& e : edits) {
+                texts += e.key;
+                if (e.value)
+                    texts += *e.value;
+                entries.push_back(
+                    {e.key.size(), e.value ? std::optional(e.value->size()) : std::nullopt});
+            }
+        }
+        std::vector<IniDocument::Edit> edits() const {
+            std::vector<IniDocument::Edit> out;
+            out.reserve(entries.size());
+            std::string_view rest = texts;
+            for (const Entry& e : entries) {
+                const std::string_view key = rest.substr(0, e.keyLength);
+                rest.remove_prefix(e.keyLength);
+                std::optional<std::string_view> value;
+                if (e.valueLength) {
+                    value = rest.substr(0, *e.valueLength);
+                    rest.remove_prefix(*e.valueLength);
+                }
+                out.push_back({key, value});
+            }
+            return out;
+        }
     };
 
     std::string path;  // the name's file (a link, perhaps): its lock lives beside it
@@ -124,14 +162,9 @@ struct ProfileTransaction::State {
         return baseKnown && base && S_ISREG(st.st_mode) && identityOf(st) == *base;
     }
 
-    IniDocument::Change apply(std::string_view section, std::span<const KeyValue> entries) {
+    IniDocument::Change apply(std::string_view section, std::span<const IniDocument::Edit> edits) {
         if (!snapshot)
             snapshot.emplace(ProfileSnapshot{{}, {}, IniDocument::parse({})});
-        std::vector<IniDocument::Edit> edits;
-        edits.reserve(entries.size());
-        for (const KeyValue& e : entries)
-            edits.push_back(
-                {e.first, e.second ? std::optional<std::string_view>(*e.second) : std::nullopt});
         const IniDocument::Change change = snapshot->document.set(section, edits);
         changed = changed || change == IniDocument::Change::Changed;
         return change;
@@ -159,7 +192,7 @@ struct ProfileTransaction::State {
                 return false;
             changed = false;
             for (const Logged& l : log)
-                apply(l.section, l.entries);
+                apply(l.section, l.edits());
             if (!changed)
                 return true;
         }
@@ -325,10 +358,14 @@ bool ProfileTransaction::writeMany(std::string_view section,
             state_->refused = true;
             return false;
         }
-        const IniDocument::Change change = state_->apply(section, entries);
+        std::vector<IniDocument::Edit> edits;
+        edits.reserve(entries.size());
+        for (const KeyValue& e : entries)
+            edits.push_back(
+                {e.first, e.second ? std::optional<std::string_view>(*e.second) : std::nullopt});
+        const IniDocument::Change change = state_->apply(section, edits);
         if (change == IniDocument::Change::Changed)
-            state_->log.push_back(
-                {std::string(section), std::vector<KeyValue>(entries.begin(), entries.end())});
+            state_->log.emplace_back(section, edits);
         return change != IniDocument::Change::Refused;
     } catch (const std::bad_alloc&) {
         state_->fail();
