@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 namespace rt {
@@ -16,7 +17,8 @@ constexpr int LongestWaitMs = 250;
 // A window manager reads a window's icon (all its pictures) before it maps the window, and
 // redraws it whenever it changes. Given before the first window is shown, the icon is built,
 // sent, read and drawn on the way to that window's first paint; given just after, it appears a
-// moment later in the same places.
+// moment later in the same places. Its pictures are read while the window manager maps that
+// window, when the program has nothing else to do.
 class IconGiver final : public QObject {
 public:
     IconGiver() : QObject(QCoreApplication::instance()) {
@@ -25,8 +27,13 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && watched->isWindowType() &&
-            static_cast<QWindow*>(watched)->isExposed()) {
+        if (event->type() == QEvent::Show && !shown_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            shown_ = true;
+            // On the next turn: the window is on its way to the screen by then.
+            QTimer::singleShot(0, this, &IconGiver::read);
+        } else if (event->type() == QEvent::Expose && watched->isWindowType() &&
+                   static_cast<QWindow*>(watched)->isExposed()) {
             QCoreApplication::instance()->removeEventFilter(this);
             // Queued: the exposure is painted first.
             QMetaObject::invokeMethod(this, &IconGiver::give, Qt::QueuedConnection);
@@ -35,16 +42,24 @@ public:
     }
 
 private:
+    void read() {
+        if (icon_.isNull())
+            icon_ = programIcon();
+    }
+
     void give() {
         if (given_)
             return;
         given_ = true;
         QCoreApplication::instance()->removeEventFilter(this);
+        read();
         // Every window shown by now gets it as well as every window shown later.
-        QApplication::setWindowIcon(programIcon());
+        QApplication::setWindowIcon(icon_);
         deleteLater();
     }
 
+    QIcon icon_;
+    bool shown_ = false;
     bool given_ = false;
 };
 
