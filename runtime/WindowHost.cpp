@@ -96,22 +96,12 @@ void WindowHost::showNow() {
 #endif
     // A window mapped maximised has no size of its own to come back to under some X window
     // managers (icewm restores it at the maximised size): there it is shown at its size and
-    // maximised once mapped.
+    // maximised once mapped (maximizeMapped).
     maximizeWhenMapped_ = QGuiApplication::platformName() == QLatin1String("xcb") &&
                           (top_->windowState() & Qt::WindowMaximized) &&
                           !(top_->windowState() & Qt::WindowMinimized);
-    if (maximizeWhenMapped_) {
+    if (maximizeWhenMapped_)
         top_->setWindowState(top_->windowState() & ~Qt::WindowMaximized);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (maximizeWhenMapped_ && top_) {
-                    maximizeWhenMapped_ = false;
-                    top_->setWindowState(top_->windowState() | Qt::WindowMaximized);
-                }
-            },
-            Qt::QueuedConnection);
-    }
     top_->show();
     dropShowRepaints(top_);
     activateShown(top_);

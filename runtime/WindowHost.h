@@ -136,6 +136,7 @@ private:
     bool managerYetToPlace() const;
     bool givenPlaceHolds() const;
     bool placeSettled();
+    void maximizeMapped();
     void placeReported();
     void placedByManager();
     QSize clientPixels() const;

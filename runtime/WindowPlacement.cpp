@@ -171,6 +171,8 @@ bool WindowHost::placeSettled() {
         return placeSettled_;
 #ifndef _WIN32
     const platform::WindowShowing now = platform::windowShowing(top_->windowHandle());
+    if (now.clientCorner)
+        maximizeMapped();
     const QPointF reported(top_->geometry().topLeft());
     placeSettled_ =
         now.iconic ||
@@ -178,6 +180,23 @@ bool WindowHost::placeSettled() {
          (QPointF(*now.clientCorner) / top_->devicePixelRatioF() - reported).manhattanLength() < 1);
 #endif
     return placeSettled_;
+}
+
+// The window manager has mapped the window, and has taken it on: asked before, it would drop
+// the request to maximise a window it does not know yet.
+void WindowHost::maximizeMapped() {
+    if (!maximizeWhenMapped_)
+        return;
+    // Not while the window is being painted.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (maximizeWhenMapped_ && top_) {
+                maximizeWhenMapped_ = false;
+                top_->setWindowState(top_->windowState() | Qt::WindowMaximized);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // The window stands at a place the window system reported: the manager's choice, or a move.
