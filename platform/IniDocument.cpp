@@ -19,19 +19,41 @@ namespace {
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string_view::npos;
 
-// Eight bytes at a time, each test the zero-byte test on the word (xor the byte): a list of
-// 10000 entries checks each key and value.
-bool hasLineBreakOrNul(std::string_view s) {
+// Whether the text holds a line break or a NUL (or, with `orEquals`, an '='): eight bytes at a
+// time, each test the zero-byte test on the word xor the byte, and the last eight (or four)
+// read again rather than byte by byte. A list of 10000 entries checks each key and value.
+bool holdsBreakOrNul(std::string_view s, bool orEquals = false) {
     constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
-    const auto hasZero = [](std::uint64_t w) { return ((w - Ones) & ~w & Highs) != 0; };
-    std::size_t i = 0;
-    for (std::uint64_t word = 0; i + sizeof word <= s.size(); i += sizeof word) {
-        std::memcpy(&word, s.data() + i, sizeof word);
-        if (hasZero(word) || hasZero(word ^ (Ones * '\n')) || hasZero(word ^ (Ones * '\r')))
-            return true;
+    const auto holds = [orEquals](std::uint64_t w) {
+        const auto hasZero = [](std::uint64_t v) { return ((v - Ones) & ~v & Highs) != 0; };
+        return hasZero(w) || hasZero(w ^ (Ones * '\n')) || hasZero(w ^ (Ones * '\r')) ||
+               (orEquals && hasZero(w ^ (Ones * '=')));
+    };
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::uint64_t word = 0;
+    if (n >= sizeof word) {
+        for (std::size_t i = 0; i + sizeof word <= n; i += sizeof word) {
+            std::memcpy(&word, p + i, sizeof word);
+            if (holds(word))
+                return true;
+        }
+        std::memcpy(&word, p + n - sizeof word, sizeof word);
+        return holds(word);
     }
-    return std::any_of(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(),
-                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    if (n >= 4) {
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, p, sizeof head);
+        std::memcpy(&tail, p + n - sizeof tail, sizeof tail);
+        return holds(std::uint64_t{head} << 32 | tail);
+    }
+    return std::any_of(s.begin(), s.end(), [orEquals](char c) {
+        return c == '\r' || c == '\n' || c == '\0' || (orEquals && c == '=');
+    });
+}
+
+bool hasLineBreakOrNul(std::string_view s) {
+    return holdsBreakOrNul(s);
 }
 
 bool sectionRepresentable(std::string_view section) {
@@ -39,10 +61,11 @@ bool sectionRepresentable(std::string_view section) {
 }
 
 bool entryRepresentable(std::string_view key, std::optional<std::string_view> value) {
-    if (hasLineBreakOrNul(key) || (value && hasLineBreakOrNul(*value)))
+    // An '=' anywhere in the key is inside its trimmed form too: one look for it and the breaks.
+    if (holdsBreakOrNul(key, true) || (value && hasLineBreakOrNul(*value)))
         return false;
     key = trim(key);
-    return !key.empty() && key.find('=') == npos && key.front() != ';' && key.front() != '[';
+    return !key.empty() && key.front() != ';' && key.front() != '[';
 }
 
 // The form feeds, vertical tabs and ^Z that end a value: Windows reads a value back without
@@ -335,6 +358,36 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
     return Change::Changed;
 }
 
+namespace {
+
+// memmove() for the short lines between patches, without a call for each.
+void moveBytes(char* to, const char* from, std::size_t n) {
+    // Every byte is loaded before any is stored, so the two may overlap.
+    if (n > 16) {
+        std::memmove(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+    } else if (n >= 4) {
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+    } else {
+        char bytes[3] = {};
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = from[i];
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = bytes[i];
+    }
+}
+
+} // namespace
+
 // Patches are in file order and do not overlap. Within the text's capacity they are made in
 // place: the lines between them are moved to where they end up (those that move left from the
 // front, those that move right from the back, so that none overwrites one not yet moved), then
@@ -376,20 +429,19 @@ void IniDocument::apply(std::span<const Patch> patches, std::string_view texts,
             const Patch& p = patches[k];
             moved += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
             if (moved < 0)
-                std::memmove(bytes + static_cast<std::ptrdiff_t>(p.at + p.removed) + moved,
-                             bytes + p.at + p.removed, lineEnd(k) - p.at - p.removed);
+                moveBytes(bytes + static_cast<std::ptrdiff_t>(p.at + p.removed) + moved,
+                          bytes + p.at + p.removed, lineEnd(k) - p.at - p.removed);
         }
         for (std::size_t k = patches.size(); k-- > 0;) {
             const Patch& p = patches[k];
             if (moved > 0)
-                std::memmove(bytes + static_cast<std::ptrdiff_t>(p.at + p.removed) + moved,
-                             bytes + p.at + p.removed, lineEnd(k) - p.at - p.removed);
+                moveBytes(bytes + static_cast<std::ptrdiff_t>(p.at + p.removed) + moved,
+                          bytes + p.at + p.removed, lineEnd(k) - p.at - p.removed);
             moved -= static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
         }
         for (const Patch& p : patches) {
-            if (p.length != 0)
-                std::memcpy(bytes + static_cast<std::ptrdiff_t>(p.at) + moved,
-                            texts.data() + p.from, p.length);
+            moveBytes(bytes + static_cast<std::ptrdiff_t>(p.at) + moved, texts.data() + p.from,
+                      p.length);
             moved += static_cast<std::ptrdiff_t>(p.length) - static_cast<std::ptrdiff_t>(p.removed);
         }
         text_.resize(grown);
