@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPointF>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -170,6 +171,11 @@ bool WindowHost::placeSettled() {
     if (placeSettled_ || !shown_ || !top_)
         return placeSettled_;
 #ifndef _WIN32
+    // Not mapped yet as far as Qt has heard, it is not asked about: the paint that its
+    // exposure brings asks.
+    const QWindow* window = top_->windowHandle();
+    if (!window || (!window->isExposed() && !(top_->windowState() & Qt::WindowMinimized)))
+        return false;
     const platform::WindowShowing now = platform::windowShowing(top_->windowHandle());
     if (now.clientCorner)
         maximizeMapped();
