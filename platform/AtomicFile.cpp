@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <new>
 #include <sys/random.h>
@@ -95,6 +96,19 @@ bool isTemporaryOf(const std::string& target, std::string_view name) {
     return std::all_of(random.begin(), random.end(), alphanumeric);
 }
 
+// Puts `temp` in the place of `target`. Where the old file may simply trade names with the new
+// one, it does so (both names are there throughout, as with a rename) and then goes under the
+// temporary's name, which the journal still notes; a file system that cannot swap names, or a
+// target not there yet, takes the plain rename.
+bool putInPlace(const std::string& temp, const std::string& target, bool swap) {
+    if (swap &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp.c_str());
+        return true;
+    }
+    return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 } // namespace
 
 FileIdentity identityOf(const struct stat& st) {
@@ -183,7 +197,7 @@ bool userMayWrite(const std::string& path, const struct stat& st) {
 }
 
 bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
-                 int journal, std::optional<FileIdentity>& written, bool sync) {
+                 int journal, std::optional<FileIdentity>& written, bool sync, bool dataFirst) {
     written.reset();
     std::string temp;
     int fd = -1;
@@ -208,8 +222,9 @@ bool replaceFile(const std::string& target, std::string_view bytes, const FileOw
     // The user's file stays the user's when root writes it; others cannot give a file away.
     if (ownership.known && (ownership.uid != ::geteuid() || ownership.gid != ::getegid()))
         (void)!::fchown(fd, ownership.uid, ownership.gid);
+    const bool swap = !sync && !dataFirst && journal >= 0;
     if (::fchmod(fd, ownership.mode) != 0 || !writeAll(fd, bytes) || (sync && ::fsync(fd) != 0) ||
-        ::rename(temp.c_str(), target.c_str()) != 0) {
+        !putInPlace(temp, target, swap)) {
         const int error = errno; // what the caller tells the user
         ::unlink(temp.c_str());
         note(journal, {});

@@ -64,9 +64,13 @@ bool userMayWrite(const std::string& path, const struct stat& st);
 // (when it could be taken). On failure the old file is untouched and errno says why. Without
 // `sync` the replacement is not waited for on disk: readers see it at once, and a crash may
 // leave the old file (or, where the file system does not order the rename after the data, an
-// empty one).
+// empty one). Without `dataFirst` as well (and with the lock held) the replacement is swapped
+// in without asking the file system to write its data before the new name: ext4 starts that
+// write when a rename replaces a file, and the caller waits for the disk's queue. A crash soon
+// after may then leave an empty file.
 bool replaceFile(const std::string& target, std::string_view bytes, const FileOwnership& ownership,
-                 int journal, std::optional<FileIdentity>& written, bool sync = true);
+                 int journal, std::optional<FileIdentity>& written, bool sync = true,
+                 bool dataFirst = true);
 
 // Waits until what `target` holds now, and its directory entry, are on disk.
 void syncFile(const std::string& target);

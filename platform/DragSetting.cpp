@@ -61,13 +61,15 @@ bool queryDragFullWindows(std::int32_t& value) try {
 // Without `persist` there is nothing to change: no running desktop reads this store.
 // Every reader sees a switch at once, and a killed program leaves it stored. Switching off is
 // made durable on a thread of its own, so that the program's first paint does not wait for the
-// disk; switching on is not synced at all: lost in a crash of the system, it leaves dragging
-// off, as such a crash during the run would.
+// disk; switching on is not synced at all: lost in a crash of the system, it may leave dragging
+// off, as such a crash during the run would. Neither waits for the disk to take the new store
+// before its name either: a crash before then may leave the store empty, which reads as on.
 bool setDragFullWindows(bool on, bool persist) try {
     if (!persist)
         return true;
     ProfileTransaction transaction(StoreFile);
     transaction.withoutSync();
+    transaction.allowEmptyAfterCrash(); // an empty store reads as on
     if (!transaction.write(StoreSection, StoreKey, on ? "1" : "0") || !transaction.commit())
         return false;
     if (!on)

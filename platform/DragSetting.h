@@ -15,7 +15,8 @@ bool queryDragFullWindows(std::int32_t& value);
 // Switches the setting; with `persist` the change is written to the user's profile and
 // announced to running programs. Returns false when it could not be stored. Every reader sees
 // the change at once; a switch-off reaches the disk soon after, a switch-on whenever the system
-// writes it back (a crash before that leaves dragging off, as a crash during the run does).
+// writes it back (a crash before that may leave dragging off, as a crash during the run does,
+// or the store empty, which reads as on).
 bool setDragFullWindows(bool on, bool persist);
 
 } // namespace platform

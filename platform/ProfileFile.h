@@ -101,6 +101,11 @@ public:
     // state than a crash would; syncProfileFile() makes it durable later. Where the system's
     // profile functions hold the files, the system decides.
     void withoutSync() noexcept;
+    // With withoutSync(), for a store whose empty file reads as its defaults and no worse than
+    // its old content: the commit does not ask the file system to write the data ahead of the
+    // new file's name (ext4 does when a rename replaces a file, and the caller waits for the
+    // disk's queue), so a crash soon after may leave the file empty.
+    void allowEmptyAfterCrash() noexcept;
     // Whether a commit stored writes without that sync: syncProfileFile() makes them durable.
     bool storedUnsynced() const noexcept { return storedUnsynced_; }
 

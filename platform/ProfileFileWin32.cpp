@@ -150,6 +150,7 @@ bool ProfileTransaction::writeMany(std::string_view section,
 }
 
 void ProfileTransaction::withoutSync() noexcept {}
+void ProfileTransaction::allowEmptyAfterCrash() noexcept {}
 
 bool ProfileTransaction::unreadable() const noexcept {
     return false;

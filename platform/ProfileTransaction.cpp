@@ -93,6 +93,7 @@ struct ProfileTransaction::State {
     bool baseKnown = false;
     bool changed = false;
     bool sync = true;
+    bool dataFirst = true;
     bool storedUnsynced = false; // a store replaced the file without a sync
     std::vector<Logged> log;     // this transaction's writes, to re-apply over a changed file
     bool refused = false;        // writes were turned down: the file could not be read
@@ -228,7 +229,8 @@ struct ProfileTransaction::State {
             return false;
         }
         if (inPlace ? !rewriteInPlace(*target, *text, written, sync)
-                    : !replaceFile(*target, *text, snapshot->ownership, journal, written, sync)) {
+                    : !replaceFile(*target, *text, snapshot->ownership, journal, written, sync,
+                                   dataFirst)) {
             why = std::strerror(errno);
             return false;
         }
@@ -376,6 +378,11 @@ bool ProfileTransaction::writeMany(std::string_view section,
 void ProfileTransaction::withoutSync() noexcept {
     if (state_)
         state_->sync = false;
+}
+
+void ProfileTransaction::allowEmptyAfterCrash() noexcept {
+    if (state_)
+        state_->dataFirst = false;
 }
 
 bool ProfileTransaction::unreadable() const noexcept {

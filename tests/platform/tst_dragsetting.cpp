@@ -21,6 +21,7 @@ private slots:
     void query_data();
     void query();
     void setPersists();
+    void switchReplacesTheStoreWhole();
     void setWithoutPersistStoresNothing();
     void unreadableStore();
 
@@ -83,6 +84,30 @@ void DragSettingTest::setPersists() {
     QCOMPARE(storeBytes(), QByteArray("[Desktop]\nDragFullWindows=1\n"));
     QVERIFY(queryDragFullWindows(value));
     QCOMPARE(value, 1);
+}
+
+void DragSettingTest::switchReplacesTheStoreWhole() {
+    // Each switch puts a new file in the store's place: a reader that has the old one open
+    // reads it whole, what else the store holds stays, and nothing else is left beside it (the
+    // old file goes once the new one has its name).
+    QVERIFY(QDir().mkpath(QFileInfo(store()).path()));
+    const QByteArray before = "[Other]\nKept=yes\n[Desktop]\nDragFullWindows=1\n";
+    {
+        QFile f(store());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    for (const bool on : {false, true}) {
+        QFile old(store());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray was = storeBytes();
+        QVERIFY(setDragFullWindows(on, true));
+        QCOMPARE(old.readAll(), was);
+        QCOMPARE(storeBytes(), QByteArray("[Other]\nKept=yes\n[Desktop]\nDragFullWindows=") +
+                                   (on ? "1" : "0") + "\n");
+        QCOMPARE(QDir(QFileInfo(store()).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Desktop.INI", "Desktop.INI.lock"}));
+    }
 }
 
 void DragSettingTest::setWithoutPersistStoresNothing() {
