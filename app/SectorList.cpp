@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -76,12 +77,18 @@ SectorEntry SectorList::operator[](std::size_t i) const {
     return {std::string(f[0]), std::string(f[1]), std::string(f[2])};
 }
 
-std::string SectorList::joined(std::size_t i) const {
+void SectorList::appendJoined(std::size_t i, std::string& out, std::size_t longest) const {
     const Fields f = fieldsOf(textOf(i));
-    std::string text;
-    text.reserve(f[0].size() + f[1].size() + f[2].size() + 2);
-    text.append(f[0]).append(1, ',').append(f[1]).append(1, ',').append(f[2]);
-    return text;
+    const std::size_t from = out.size();
+    const std::size_t size = f[0].size() + f[1].size() + f[2].size() + 2;
+    // Made at its size, commas and all, and the fields copied into it: no append checks room.
+    out.resize(from + size, ',');
+    char* at = out.data() + from;
+    for (const std::string_view field : f) {
+        std::memcpy(at, field.data(), field.size());
+        at += field.size() + 1;
+    }
+    out.resize(from + std::min(size, longest));
 }
 
 } // namespace app

@@ -40,8 +40,9 @@ public:
     std::size_t size() const noexcept { return spans_.size(); }
     // Entry i (from 0): fields 1 to 3 of its text, each cut to FieldLength.
     SectorEntry operator[](std::size_t i) const;
-    // Its FAMILY, ITEM and TYPE joined by commas, without the strings of each.
-    std::string joined(std::size_t i) const;
+    // Its FAMILY, ITEM and TYPE joined by commas, appended to `out` without the strings of
+    // each; at most `longest` bytes of them.
+    void appendJoined(std::size_t i, std::string& out, std::size_t longest) const;
 
 private:
     struct Span {

@@ -23,11 +23,11 @@ std::string cut(std::string_view text, std::size_t length) {
     return std::string(text.substr(0, length));
 }
 
-// "Sectors_" and the number, made in the string's own buffer (they fit it).
-std::string sectorKey(std::int32_t i) {
-    char key[24] = "Sectors_";
+// "Sectors_" and the number, without a string of its own.
+std::string_view sectorKey(std::int32_t i, char (&key)[24]) {
+    std::memcpy(key, "Sectors_", 8);
     char* const end = std::to_chars(key + 8, key + sizeof key, i).ptr;
-    return std::string(key, static_cast<std::size_t>(end - key));
+    return std::string_view(key, static_cast<std::size_t>(end - key));
 }
 
 // Field k of the text, as a view into it.
@@ -199,14 +199,29 @@ void SettingsFile::CloseSettings() noexcept {
     try {
         if (!listUnread_) {
             const auto n = static_cast<std::int32_t>(SECTORS->size());
-            std::vector<platform::ProfileTransaction::KeyValue> entries;
-            entries.reserve(SECTORS->size() + 1);
-            entries.emplace_back("Sectors",
-                                 sectorsText_.empty() ? std::to_string(n) : sectorsText_);
+            const std::string count = sectorsText_.empty() ? std::to_string(n) : sectorsText_;
+            // Every entry's key and text one after the other in one block, and the writes
+            // pointing into it: a list of 10000 makes no string of its own for each.
+            std::string texts;
+            std::vector<std::size_t> ends; // of each key and each text
+            texts.reserve(SECTORS->size() * 40);
+            ends.reserve(2 * SECTORS->size());
+            char key[24];
             for (std::int32_t i = 1; i <= n; ++i) {
-                std::string text = SECTORS->joined(static_cast<std::size_t>(i - 1));
-                text.resize(std::min(text.size(), platform::ProfileBufferSize - 1));
-                entries.emplace_back(sectorKey(i), std::move(text));
+                texts += sectorKey(i, key);
+                ends.push_back(texts.size());
+                SECTORS->appendJoined(static_cast<std::size_t>(i - 1), texts,
+                                      platform::ProfileBufferSize - 1);
+                ends.push_back(texts.size());
+            }
+            std::vector<platform::ProfileTransaction::KeyValueView> entries;
+            entries.reserve(SECTORS->size() + 1);
+            entries.emplace_back("Sectors", count);
+            const std::string_view all = texts;
+            for (std::size_t k = 0, from = 0; k < ends.size(); k += 2) {
+                entries.emplace_back(all.substr(from, ends[k] - from),
+                                     all.substr(ends[k], ends[k + 1] - ends[k]));
+                from = ends[k + 1];
             }
             // The writes of WriteValue, all of them in one pass and one commit.
             transaction().writeMany(OwnSection, entries);

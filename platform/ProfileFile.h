@@ -68,6 +68,8 @@ void syncProfileFile(std::string_view fileName);
 class ProfileTransaction {
 public:
     using KeyValue = std::pair<std::string, std::optional<std::string>>;
+    // The same, pointing into texts the caller keeps for the call.
+    using KeyValueView = std::pair<std::string_view, std::optional<std::string_view>>;
 
     explicit ProfileTransaction(std::string_view fileName) noexcept;
     ~ProfileTransaction(); // commits
@@ -95,6 +97,8 @@ public:
                std::optional<std::string_view> value) noexcept;
     // write() of each entry, in one pass over the section.
     bool writeMany(std::string_view section, std::span<const KeyValue> entries) noexcept;
+    // writeMany() of entries made elsewhere: a list of 10000 needs no 20000 strings of its own.
+    bool writeMany(std::string_view section, std::span<const KeyValueView> entries) noexcept;
 
     // The commit does not wait for its replacement to reach the disk: every reader sees it at
     // once, and a crash soon after may lose it. For stores whose lost write leaves no worse a

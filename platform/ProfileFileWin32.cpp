@@ -149,6 +149,20 @@ bool ProfileTransaction::writeMany(std::string_view section,
     }
 }
 
+bool ProfileTransaction::writeMany(std::string_view section,
+                                   std::span<const KeyValueView> entries) noexcept {
+    try {
+        std::vector<KeyValue> copies;
+        copies.reserve(entries.size());
+        for (const KeyValueView& e : entries)
+            copies.emplace_back(std::string(e.first),
+                                e.second ? std::optional<std::string>(*e.second) : std::nullopt);
+        return writeMany(section, copies);
+    } catch (...) {
+        return false;
+    }
+}
+
 void ProfileTransaction::withoutSync() noexcept {}
 void ProfileTransaction::allowEmptyAfterCrash() noexcept {}
 

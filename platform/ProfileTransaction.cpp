@@ -30,6 +30,15 @@ std::string_view asDefault(std::string_view text) {
     return text;
 }
 
+template <class Entries> std::vector<IniDocument::Edit> editsOf(const Entries& entries) {
+    std::vector<IniDocument::Edit> edits;
+    edits.reserve(entries.size());
+    for (const auto& e : entries)
+        edits.push_back(
+            {e.first, e.second ? std::optional<std::string_view>(*e.second) : std::nullopt});
+    return edits;
+}
+
 // At most bufferSize - 1 bytes: every byte that fits.
 std::string_view cut(std::string_view text, std::size_t bufferSize) {
     return bufferSize == 0 ? std::string_view() : text.substr(0, bufferSize - 1);
@@ -242,6 +251,19 @@ struct ProfileTransaction::State {
         return true;
     }
 
+    // The edits of one writeMany(); may throw std::bad_alloc.
+    bool write(std::string_view section, std::span<const IniDocument::Edit> edits) {
+        look();
+        if (status == FileStatus::Unreadable) {
+            refused = true;
+            return false;
+        }
+        const IniDocument::Change change = apply(section, edits);
+        if (change == IniDocument::Change::Changed)
+            log.emplace_back(section, edits);
+        return change != IniDocument::Change::Refused;
+    }
+
     // Memory ran out: the file counts as unreadable, and nothing is written to it.
     void fail() noexcept {
         status = FileStatus::Unreadable;
@@ -355,20 +377,19 @@ bool ProfileTransaction::writeMany(std::string_view section,
     if (!state_)
         return false;
     try {
-        state_->look();
-        if (state_->status == FileStatus::Unreadable) {
-            state_->refused = true;
-            return false;
-        }
-        std::vector<IniDocument::Edit> edits;
-        edits.reserve(entries.size());
-        for (const KeyValue& e : entries)
-            edits.push_back(
-                {e.first, e.second ? std::optional<std::string_view>(*e.second) : std::nullopt});
-        const IniDocument::Change change = state_->apply(section, edits);
-        if (change == IniDocument::Change::Changed)
-            state_->log.emplace_back(section, edits);
-        return change != IniDocument::Change::Refused;
+        return state_->write(section, editsOf(entries));
+    } catch (const std::bad_alloc&) {
+        state_->fail();
+        return false;
+    }
+}
+
+bool ProfileTransaction::writeMany(std::string_view section,
+                                   std::span<const KeyValueView> entries) noexcept {
+    if (!state_)
+        return false;
+    try {
+        return state_->write(section, editsOf(entries));
     } catch (const std::bad_alloc&) {
         state_->fail();
         return false;
