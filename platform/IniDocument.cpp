@@ -360,23 +360,24 @@ IniDocument::Change IniDocument::set(std::string_view section, std::span<const E
 
 namespace {
 
-// memmove() for the short lines between patches, without a call for each.
+// Both ends of a run of at least sizeof(Word) bytes, loaded before either is stored.
+template <class Word> void moveByWords(char* to, const char* from, std::size_t n) {
+    Word head = 0, tail = 0;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// memmove() for the short lines between patches, without a call for each: every byte is
+// loaded before any is stored, so the two may overlap.
 void moveBytes(char* to, const char* from, std::size_t n) {
-    // Every byte is loaded before any is stored, so the two may overlap.
     if (n > 16) {
         std::memmove(to, from, n);
     } else if (n >= 8) {
-        std::uint64_t head = 0, tail = 0;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-        std::memcpy(to, &head, sizeof head);
-        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+        moveByWords<std::uint64_t>(to, from, n);
     } else if (n >= 4) {
-        std::uint32_t head = 0, tail = 0;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-        std::memcpy(to, &head, sizeof head);
-        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+        moveByWords<std::uint32_t>(to, from, n);
     } else {
         char bytes[3] = {};
         for (std::size_t i = 0; i < n; ++i)

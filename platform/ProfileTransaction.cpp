@@ -372,28 +372,31 @@ bool ProfileTransaction::write(std::string_view section, std::string_view key,
     }
 }
 
-bool ProfileTransaction::writeMany(std::string_view section,
-                                   std::span<const KeyValue> entries) noexcept {
-    if (!state_)
+namespace {
+
+template <class Entries>
+bool writeEntries(ProfileTransaction::State* state, std::string_view section,
+                  const Entries& entries) noexcept {
+    if (!state)
         return false;
     try {
-        return state_->write(section, editsOf(entries));
+        return state->write(section, editsOf(entries));
     } catch (const std::bad_alloc&) {
-        state_->fail();
+        state->fail();
         return false;
     }
 }
 
+} // namespace
+
+bool ProfileTransaction::writeMany(std::string_view section,
+                                   std::span<const KeyValue> entries) noexcept {
+    return writeEntries(state_.get(), section, entries);
+}
+
 bool ProfileTransaction::writeMany(std::string_view section,
                                    std::span<const KeyValueView> entries) noexcept {
-    if (!state_)
-        return false;
-    try {
-        return state_->write(section, editsOf(entries));
-    } catch (const std::bad_alloc&) {
-        state_->fail();
-        return false;
-    }
+    return writeEntries(state_.get(), section, entries);
 }
 
 void ProfileTransaction::withoutSync() noexcept {

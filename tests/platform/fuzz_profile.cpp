@@ -49,6 +49,17 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The document, whose index every lookup builds only as far as it needs, reads as its bytes do.
+void checkReadsAsBytes(const IniDocument& document) {
+    const auto got = document.entries();
+    const auto want = IniDocument::parse(document.serialize()).entries();
+    check(got.size() == want.size(), "an edited document reads as its bytes do");
+    for (std::size_t i = 0; i < got.size(); ++i)
+        check(got[i].section == want[i].section && got[i].key == want[i].key &&
+                  got[i].value == want[i].value,
+              "an edited document reads as its bytes do");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -116,13 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         roomy.set(there ? otherSection : section, key, next);
         check(roomy.serialize() == twice.serialize(),
               "an edit made in place leaves the bytes of one rebuilt");
-        const auto got = twice.entries();
-        const auto want = IniDocument::parse(twice.serialize()).entries();
-        check(got.size() == want.size(), "an edited document reads as its bytes do");
-        for (std::size_t i = 0; i < got.size(); ++i)
-            check(got[i].section == want[i].section && got[i].key == want[i].key &&
-                      got[i].value == want[i].value,
-                  "an edited document reads as its bytes do");
+        checkReadsAsBytes(twice);
     }
 
     // Every key of the section at once, each growing, shrinking or going by turns, and the
@@ -157,13 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(tight.set(section, batch) == roomier.set(section, batch) &&
               tight.serialize() == roomier.serialize(),
           "edits made in place leave the bytes of edits rebuilt");
-    const auto batchGot = roomier.entries();
-    const auto batchWant = IniDocument::parse(roomier.serialize()).entries();
-    check(batchGot.size() == batchWant.size(), "an edited document reads as its bytes do");
-    for (std::size_t i = 0; i < batchGot.size(); ++i)
-        check(batchGot[i].section == batchWant[i].section && batchGot[i].key == batchWant[i].key &&
-                  batchGot[i].value == batchWant[i].value,
-              "an edited document reads as its bytes do");
+    checkReadsAsBytes(roomier);
 
     IniDocument again = reread;
     check(again.set(section, key, value) == IniDocument::Change::Unchanged,
