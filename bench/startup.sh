@@ -12,7 +12,9 @@ results=$2
 launch="$build/bench/bench_launch_painted"
 slow="LD_PRELOAD=$build/bench/libbench_slow_fsync.so QV_FSYNC_DELAY_MS=25"
 title="Orvella Demo APP"
-rounds=${QV_STARTUP_ROUNDS:-5}
+# The two sides differ by a few ms against a spread of some 20 ms between launches: 60
+# launches a side keep the medians steady enough to tell 1.05x from 1.10x.
+rounds=${QV_STARTUP_ROUNDS:-10}
 per_round=${QV_STARTUP_RUNS:-6}
 program="$build/quorvane"
 baseline="$build/bench/bench_baseline_frame"
