@@ -1,6 +1,9 @@
 #include "platform/ProfileStore.h"
 
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -11,6 +14,31 @@ namespace {
 constexpr std::size_t MaxFiles = 16;
 
 } // namespace
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void HeldFile::reset() noexcept {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
+bool holdFile(const std::string& path, ProfileSnapshot& snapshot) noexcept {
+    if (snapshot.file.held())
+        return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    HeldFile file(fd);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || identityOf(st) != snapshot.identity)
+        return false;
+    snapshot.file = std::move(file);
+    return true;
+}
 
 std::optional<ProfileSnapshot> ProfileStore::take(const std::string& path,
                                                   const FileIdentity& current) {

@@ -152,7 +152,8 @@ struct ProfileTransaction::State {
         }
         snapshot.emplace(ProfileSnapshot{content.identity.value_or(FileIdentity{}),
                                          content.ownership,
-                                         IniDocument::adopt(std::move(content.bytes))});
+                                         IniDocument::adopt(std::move(content.bytes)),
+                                         {}});
         base = content.identity;
         baseKnown = content.identity.has_value();
     }
@@ -174,7 +175,7 @@ struct ProfileTransaction::State {
 
     IniDocument::Change apply(std::string_view section, std::span<const IniDocument::Edit> edits) {
         if (!snapshot)
-            snapshot.emplace(ProfileSnapshot{{}, {}, IniDocument::parse({})});
+            snapshot.emplace(ProfileSnapshot{{}, {}, IniDocument::parse({}), {}});
         const IniDocument::Change change = snapshot->document.set(section, edits);
         changed = changed || change == IniDocument::Change::Changed;
         return change;
@@ -244,6 +245,7 @@ struct ProfileTransaction::State {
             return false;
         }
         snapshot->identity = written.value_or(FileIdentity{});
+        snapshot->file.reset(); // the old file's; the new one is opened if the snapshot is kept
         base = written;
         baseKnown = written.has_value();
         changed = false;
@@ -276,7 +278,8 @@ struct ProfileTransaction::State {
 
     // Keeps the snapshot for the next transaction when it is what the file holds.
     void finish() noexcept {
-        if (snapshot && baseKnown && base && !changed && snapshot->identity == *base)
+        if (snapshot && baseKnown && base && !changed && snapshot->identity == *base &&
+            holdFile(path, *snapshot))
             profileStore().give(path, std::move(*snapshot));
         snapshot.reset();
         lock.reset();

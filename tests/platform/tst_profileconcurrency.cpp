@@ -19,11 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -98,6 +100,7 @@ class ProfileConcurrencyTest : public QObject {
 private slots:
     void killedWriterLeavesWholeFile();
     void twoProcessesLoseNothing();
+    void replacedFileIsNeverTakenForTheKeptOne();
     void threadsLoseNothing();
     void keptLockIsWaitedForBriefly();
     void workingHolderIsWaitedFor();
@@ -187,6 +190,39 @@ void ProfileConcurrencyTest::twoProcessesLoseNothing() {
             const auto value = file.value(section, std::string("K").append(std::to_string(i)));
             QVERIFY2(value && *value == "2", qPrintable(QString("%1 K%2").arg(section).arg(i)));
         }
+    }
+}
+
+// Another writer replaces the file twice by rename, with a value of the same size each time. The
+// second new file must not get the inode number of the one this process keeps parsed: with a file
+// system clock that ticks coarsely, inode, size and times would then all match the kept parse, and
+// the next write here would go over the other writer's change.
+void ProfileConcurrencyTest::replacedFileIsNeverTakenForTheKeptOne() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = str(dir.filePath("Replaced.INI"));
+    const auto replace = [&](const char* bytes) {
+        const std::string temp = path + ".other";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes, std::strlen(bytes)), ssize_t(std::strlen(bytes)));
+        ::close(fd);
+        QCOMPARE(::rename(temp.c_str(), path.c_str()), 0);
+    };
+    for (int round = 0; round < 20; ++round) {
+        QVERIFY(writeProfileString("S", "K", "1", path));
+        QCOMPARE(readProfileString("S", "K", "", path), std::string("1")); // kept parsed
+        struct stat kept {};
+        QCOMPARE(::stat(path.c_str(), &kept), 0);
+        replace("[S]\nK=2\n");
+        replace("[S]\nK=3\n");
+        struct stat now {};
+        QCOMPARE(::stat(path.c_str(), &now), 0);
+        QVERIFY2(now.st_ino != kept.st_ino, qPrintable(QString("round %1").arg(round)));
+        QCOMPARE(readProfileString("S", "K", "", path), std::string("3"));
+        QVERIFY(writeProfileString("S", "Other", "x", path));
+        QCOMPARE(readProfileString("S", "K", "", path), std::string("3"));
+        QVERIFY(writeProfileString("S", "Other", std::nullopt, path));
     }
 }
 
