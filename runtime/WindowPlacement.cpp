@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -179,11 +180,14 @@ bool WindowHost::placeSettled() {
     const platform::WindowShowing now = platform::windowShowing(top_->windowHandle());
     if (now.clientCorner)
         maximizeMapped();
-    const QPointF reported(top_->geometry().topLeft());
-    placeSettled_ =
-        now.iconic ||
-        (now.clientCorner &&
-         (QPointF(*now.clientCorner) / top_->devicePixelRatioF() - reported).manhattanLength() < 1);
+    // Within a pixel on each axis: at a scale of 2 a corner at odd device pixels is half a
+    // pixel off on both, and the two halves together would never count as there.
+    const auto standsThere = [&](QPoint corner) {
+        const QPointF off =
+            QPointF(corner) / top_->devicePixelRatioF() - top_->geometry().topLeft();
+        return std::abs(off.x()) < 1 && std::abs(off.y()) < 1;
+    };
+    placeSettled_ = now.iconic || (now.clientCorner && standsThere(*now.clientCorner));
 #endif
     return placeSettled_;
 }
