@@ -364,15 +364,8 @@ bool ProfileTransaction::readSection(
 
 bool ProfileTransaction::write(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value) noexcept {
-    try {
-        const KeyValue entries[] = {
-            {std::string(key), value ? std::optional<std::string>(*value) : std::nullopt}};
-        return writeMany(section, entries);
-    } catch (const std::bad_alloc&) {
-        if (state_)
-            state_->fail();
-        return false;
-    }
+    const KeyValueView entries[] = {{key, value}};
+    return writeMany(section, entries);
 }
 
 namespace {
