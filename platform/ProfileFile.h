@@ -23,6 +23,8 @@ namespace platform {
 // before they go on without it (about a second unless set). The GUI thread sets a
 // short one: it never stands still for another process.
 void setProfileLockPatience(std::chrono::milliseconds patience) noexcept;
+// The calling thread's patience, for a thread that works on its behalf.
+std::chrono::milliseconds profileLockPatience() noexcept;
 
 // The process is ending: every wait for a profile file's lock ends now, and later ones only try.
 // Safe in a signal handler.

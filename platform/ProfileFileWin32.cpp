@@ -13,6 +13,9 @@ namespace platform {
 
 // Only the POSIX files have a lock of ours that another process may keep.
 void setProfileLockPatience(std::chrono::milliseconds) noexcept {}
+std::chrono::milliseconds profileLockPatience() noexcept {
+    return {};
+}
 void abandonProfileLockWaits() noexcept {}
 
 std::string profileDirectory() {

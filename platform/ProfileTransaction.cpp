@@ -290,6 +290,10 @@ void setProfileLockPatience(std::chrono::milliseconds patience) noexcept {
     lockPatience = patience;
 }
 
+std::chrono::milliseconds profileLockPatience() noexcept {
+    return lockPatience;
+}
+
 void abandonProfileLockWaits() noexcept {
     abandonLockWaits();
 }

@@ -47,6 +47,7 @@ void WindowHost::showMessageBox(const QString& text, std::function<void()> close
         closed();
     });
     setModal(box);
+    detail::beforeShowing();
     box->show();
 }
 

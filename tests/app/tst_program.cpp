@@ -8,6 +8,7 @@
 #include "windows/Main.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,6 +36,19 @@ void setDrag(const char* value) {
 void body() {
     app::ProgramBody(&windows::Main);
 }
+
+// What the store holds when the first window is shown.
+class AtFirstShow final : public QObject {
+public:
+    AtFirstShow() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && seen.isNull() && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            seen = dragValue();
+        return false;
+    }
+    QString seen;
+};
 
 std::int64_t modifiedNs(const QString& path) {
     struct stat st {};
@@ -93,6 +107,7 @@ private slots:
         if (!atStart.isEmpty())
             setDrag(atStart.toUtf8().constData());
         QString seen;
+        const AtFirstShow shown;
         RUN_IN_FRAME(
             [&] {
                 seen = dragValue();
@@ -100,6 +115,7 @@ private slots:
                     setDrag(userSets.toUtf8().constData());
             },
             &body);
+        QCOMPARE(shown.seen, duringRun); // switched before the frame is shown
         QCOMPARE(seen, duringRun);
         QCOMPARE(dragValue(), atEnd);
         app::Settings().OpenSettings("Quorvane.INI");
