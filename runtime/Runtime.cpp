@@ -209,6 +209,9 @@ void initialize(const char* programPath) {
     previousHandler = qInstallMessageHandler(&startupMessage);
     detail::holdStderr();
     detail::joinAccessibilityBus();
+    // The frame's menu bar is always its own (it shows the status texts): said before the
+    // QApplication, no menu bar asks the session bus whether a global one could take it.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     application = std::make_unique<QApplication>(qtArgc, qtArgv);
     detail::releaseStderr();
     qInstallMessageHandler(&runningMessage);
