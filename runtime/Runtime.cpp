@@ -16,6 +16,9 @@
 #include "runtime/QuietStart.h"
 #include "runtime/ScreenReaderKeys.h"
 #include "runtime/ScreenReaders.h"
+#ifndef _WIN32
+#include "runtime/SessionBusChoice.h"
+#endif
 #include "runtime/WindowHost.h"
 
 #include <QAccessible>
@@ -222,6 +225,9 @@ void initialize(const char* programPath) {
     loadQtTranslations();
     ScreenReaderKeys::install(application.get());
     detail::installAccessibleControls();
+#ifndef _WIN32
+    detail::settleSessionBus();
+#endif
     context = new QObject(application.get());
     detail::openGuiTasks(context);
     detail::markGuiThread();

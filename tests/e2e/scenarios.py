@@ -9,8 +9,9 @@ input, and reads back only what the program shows or leaves behind: window title
 state, the X focus, bells, its settings files and its exit code. A failing scenario leaves a
 screenshot and the program's output in WORKDIR.
 
-The scenarios live in test_settings.py, test_closing.py and test_windows.py; scenario.py holds what
-they share. Unittest arguments name them by module and class, as test_closing.Closing.test_3_...
+The scenarios live in test_settings.py, test_closing.py, test_windows.py and test_session_bus.py;
+scenario.py holds what they share. Unittest arguments name them by module and class, as
+test_closing.Closing.test_3_...
 test_display_loss.py kills the display's X server, and test_no_window_manager.py needs a display
 that no window manager manages, so each runs only when named, on a display of its own.
 """
@@ -26,11 +27,13 @@ import scenario  # noqa: E402
 import test_closing  # noqa: E402
 import test_display_loss  # noqa: E402
 import test_no_window_manager  # noqa: E402
+import test_session_bus  # noqa: E402
 import test_settings  # noqa: E402
 import test_windows  # noqa: E402
 import xdesk  # noqa: E402
 
-CASES = (test_settings.Settings, test_closing.Closing, test_windows.Windows)
+CASES = (test_settings.Settings, test_closing.Closing, test_windows.Windows,
+         test_session_bus.SessionBus)
 
 
 def main(argv):

@@ -51,9 +51,14 @@ class Program:
     """One running copy of the program with its own settings directory."""
 
     def __init__(self, binary, config_home, log_path, args=(), env=None, ignored=(), cwd=None):
-        """`ignored`: close signals it starts with ignored, as under nohup; the others start
-        with their default action, whatever the driver was started with."""
-        env = dict(os.environ, XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb", **(env or {}))
+        """`env`: variables set on top of the driver's, None for one to remove. `ignored`: close
+        signals it starts with ignored, as under nohup; the others start with their default
+        action, whatever the driver was started with."""
+        changes = env or {}
+        env = dict(os.environ, XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb")
+        env.update({name: value for name, value in changes.items() if value is not None})
+        for name in [name for name, value in changes.items() if value is None]:
+            env.pop(name, None)
         env.pop("SESSION_MANAGER", None)  # never join a session of the developer's desktop
         self.log_path = log_path
 
