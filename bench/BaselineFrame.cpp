@@ -44,6 +44,9 @@ constexpr int ZoneWidths[] = {-1, 80, 120, 45}; // dialog units; -1 takes the re
 } // namespace
 
 int main(int argc, char** argv) {
+    // Its menu bar is its own, as the program's is: said before the QApplication, no menu bar
+    // asks the session bus whether a global one could take it.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication application(argc, argv);
     const QFontMetrics metrics(QApplication::font());
     const int baseX = (metrics.horizontalAdvance(
