@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iomanip>
@@ -13,9 +14,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -80,17 +85,30 @@ std::mutex& turnOf(const std::string& path) {
     return *turn;
 }
 
-// Whether the process holding the lock on `fd`'s file is at work: running, or waiting on its disk
-// (a save's sync). A live copy on a busy machine can hold the lock past the wait; only a holder
-// that sleeps, is stopped or cannot be seen counts as keeping it.
-bool holderIsWorking(int fd) {
+enum class Holder { Working, Idle, Gone };
+
+// The state letter of one thread's stat line ("1234 (name) S ..."), or 0.
+char stateOf(const std::string& statPath) {
+    std::ifstream file(statPath);
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    const auto end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+}
+
+// What the process holding the lock on `fd`'s file is doing: at work (a thread of it running,
+// or waiting on its disk for a save's sync: the thread that saves need not be its first), idle,
+// or gone (none listed: it let go a moment ago). A live copy on a busy machine can hold the lock
+// past the wait; only a holder that sleeps, is stopped or cannot be seen counts as keeping it.
+Holder holderOf(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return false;
+        return Holder::Idle;
     std::ostringstream id;
     id << std::hex << std::setfill('0') << std::setw(2) << major(st.st_dev) << ':' << std::setw(2)
        << minor(st.st_dev) << ':' << std::dec << st.st_ino;
     std::ifstream locks("/proc/locks");
+    if (!locks)
+        return Holder::Idle;
     std::string line;
     while (std::getline(locks, line)) {
         // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter's line has "->".
@@ -99,22 +117,81 @@ bool holderIsWorking(int fd) {
         if (!(fields >> number >> kind) || kind != "FLOCK" ||
             !(fields >> mode >> access >> pid >> file) || file != id.str())
             continue;
-        std::ifstream statFile("/proc/" + pid + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-        const auto end = stat.rfind(')');
-        if (end == std::string::npos || end + 2 >= stat.size())
-            return false;
-        const char state = stat[end + 2];
-        return state == 'R' || state == 'D';
+        if (pid == "0")
+            return Holder::Idle; // not among the processes we can see
+        const std::string tasks = "/proc/" + pid + "/task";
+        const std::unique_ptr<DIR, int (*)(DIR*)> threads(::opendir(tasks.c_str()), &::closedir);
+        if (!threads)
+            return Holder::Gone; // it has ended
+        Holder holder = Holder::Gone;
+        while (const dirent* thread = ::readdir(threads.get())) {
+            if (thread->d_name[0] == '.')
+                continue;
+            const char state = stateOf(tasks + '/' + thread->d_name + "/stat");
+            if (state == 'R' || state == 'D')
+                return Holder::Working;
+            if (state != 0)
+                holder = Holder::Idle;
+        }
+        return holder;
     }
-    return false;
+    return Holder::Gone;
 }
 
-void pause(std::chrono::milliseconds slice) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
-    timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    ::nanosleep(&t, nullptr); // a signal only ends the slice early
-}
+// Wakes a wait when a holder lets go of the lock, and a moment before: a copy that saves back to
+// back takes the lock again within microseconds, sooner than a sleeping waiter wakes, so the
+// waiter must be up and trying when it lets go. The lock file tells both: our holders clear their
+// note in it once the new file is in place (a directory sync and a few calls before they let go),
+// and every holder lets go by closing it. Without a watch (no inotify to spare, or a holder on
+// another machine) the slices still poll.
+class ReleaseWatch {
+public:
+    enum class Seen { Nothing, Closed, NoteCleared };
+
+    explicit ReleaseWatch(const std::string& path)
+        : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (fd_ >= 0 &&
+            ::inotify_add_watch(fd_, path.c_str(), IN_CLOSE | IN_MODIFY | IN_DONT_FOLLOW) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~ReleaseWatch() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReleaseWatch(const ReleaseWatch&) = delete;
+    ReleaseWatch& operator=(const ReleaseWatch&) = delete;
+
+    // Waits up to `slice` for the lock file `lockFd` to be closed or written; a signal only ends
+    // the wait early.
+    Seen wait(int lockFd, std::chrono::milliseconds slice) {
+        if (fd_ < 0) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
+            timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            ::nanosleep(&t, nullptr);
+            return Seen::Nothing;
+        }
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, int(slice.count())) <= 0)
+            return Seen::Nothing;
+        bool written = false;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                written = written || (event->mask & IN_MODIFY) != 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        struct stat st {};
+        return written && ::fstat(lockFd, &st) == 0 && st.st_size == 0 ? Seen::NoteCleared
+                                                                       : Seen::Closed;
+    }
+
+private:
+    int fd_;
+};
 
 } // namespace
 
@@ -144,9 +221,15 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
     const bool onlyTry = abandoned || isStuck(lockPath);
     const auto start = std::chrono::steady_clock::now();
     auto deadline = start + patience;
+    std::optional<ReleaseWatch> watch;
     // Slices that grow from 1 ms: a holder that is only saving is met at once, and a waiting
     // thread costs next to nothing.
     std::chrono::milliseconds slice(1);
+    // Until then the holder is about to let go: try without a pause.
+    auto eager = start;
+    // Looks at a holder that had let go by then, before the wait counts as run out: bounded,
+    // for a holder that /proc/locks never shows.
+    int gone = 0;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
@@ -159,10 +242,20 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
             error_ = errno;
             break;
         }
+        if (!onlyTry && !watch) {
+            // Watched from before the next try, so that no release goes unseen.
+            watch.emplace(lockPath);
+            continue;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (!onlyTry && !abandoned && now >= deadline && patience >= FullLockWait &&
-            now < start + WorkingHolderWait && holderIsWorking(fd))
-            deadline = now + slice;
+            now < start + WorkingHolderWait) {
+            const Holder holder = holderOf(fd);
+            if (holder == Holder::Gone && ++gone <= 100)
+                continue; // it was free a moment ago: try again at once
+            if (holder == Holder::Working)
+                deadline = now + slice;
+        }
         if (onlyTry || abandoned || now >= deadline) {
             // Our own threads still take turns while we go on without the lock file.
             busy_ = true;
@@ -170,9 +263,16 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
             ::close(fd);
             return;
         }
-        pause(
+        if (now < eager) {
+            ::sched_yield();
+            continue;
+        }
+        const auto seen = watch->wait(
+            fd,
             std::min(slice, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                                 std::chrono::milliseconds(1)));
+        if (seen == ReleaseWatch::Seen::NoteCleared)
+            eager = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         slice = std::min(slice * 2, std::chrono::milliseconds(20));
     }
     ::close(fd);

@@ -5,6 +5,11 @@
 //   profile_writer fill FILE SECTION COUNT GO
 //       Waits for the file GO to exist, then writes keys K0..K<COUNT-1> of SECTION twice:
 //       "1" in a first pass, "2" in a second.
+//   profile_writer count FILE STOP sleep|run
+//       Adds one to the key Total of the section Count in a transaction of its own, again and
+//       again, back to back, until the file STOP exists; each transaction keeps the lock for
+//       5 ms and more, asleep or running. Prints "counting" after the first and the number it
+//       added at the end.
 //   profile_writer patient FILE
 //       Writes the key Waited=1 of the section Lock, willing to wait a minute for another
 //       process's lock, as a program does that SIGTERM ends; prints "waiting" first.
@@ -53,6 +58,32 @@ int fill(const std::string& file, const std::string& section, int count, const s
     return 0;
 }
 
+int count(const std::string& file, const std::string& stop, bool asleep) {
+    const auto hold = std::chrono::milliseconds(5);
+    long added = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (::access(stop.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < limit) {
+        platform::ProfileTransaction transaction(file);
+        const long total = std::atol(transaction.read("Count", "Total", "0").c_str());
+        if (asleep) {
+            std::this_thread::sleep_for(hold);
+        } else {
+            const auto end = std::chrono::steady_clock::now() + hold;
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        }
+        if (!transaction.write("Count", "Total", std::to_string(total + 1)) ||
+            !transaction.commit())
+            return 1;
+        if (++added == 1) {
+            std::fputs("counting\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("%ld\n", added);
+    return 0;
+}
+
 void abandonWaits(int) {
     platform::abandonProfileLockWaits();
 }
@@ -76,10 +107,13 @@ int main(int argc, char** argv) {
         return cycle(argv[2], std::atol(argv[3]));
     if (mode == "fill" && argc == 6)
         return fill(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    if (mode == "count" && argc == 5)
+        return count(argv[2], argv[3], std::string_view(argv[4]) == "sleep");
     if (mode == "patient" && argc == 3)
         return patient(argv[2]);
     std::fputs(
-        "usage: profile_writer cycle FILE FIRST | fill FILE SECTION COUNT GO | patient FILE\n",
+        "usage: profile_writer cycle FILE FIRST | fill FILE SECTION COUNT GO | count FILE STOP "
+        "sleep|run | patient FILE\n",
         stderr);
     return 2;
 }

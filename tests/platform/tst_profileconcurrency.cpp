@@ -104,6 +104,8 @@ private slots:
     void threadsLoseNothing();
     void keptLockIsWaitedForBriefly();
     void workingHolderIsWaitedFor();
+    void backToBackHolderLetsWaiterIn_data();
+    void backToBackHolderLetsWaiterIn();
     void terminationEndsTheWait();
 };
 
@@ -344,6 +346,44 @@ void ProfileConcurrencyTest::workingHolderIsWaitedFor() {
     // Written after the holder's save, over it: had it gone on without the lock, the holder's
     // late write would have wiped this one.
     QCOMPARE(readRaw(path), QByteArray("[Other]\nkept=1\n[Lock]\nValue=1\n"));
+}
+
+// Another copy that saves again and again, each save keeping the lock a while and the next one
+// taking it a moment after, asleep or at work in between: a write here must get its turn in one
+// of those moments rather than go on without the lock, or one of the two loses its count.
+void ProfileConcurrencyTest::backToBackHolderLetsWaiterIn_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("asleep while it holds") << "sleep";
+    QTest::newRow("running while it holds") << "run";
+}
+
+void ProfileConcurrencyTest::backToBackHolderLetsWaiterIn() {
+    QFETCH(QString, holder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Counted.INI");
+    const QString stop = dir.filePath("stop");
+    QProcess counter;
+    counter.start(PROFILE_WRITER, {"count", path, stop, holder});
+    QVERIFY(counter.waitForReadyRead(10000));
+    QCOMPARE(counter.readLine(), QByteArray("counting\n"));
+
+    constexpr int ours = 3;
+    for (int i = 0; i < ours; ++i) {
+        ProfileTransaction transaction(str(path));
+        const long total = std::stol(transaction.read("Count", "Total", "0"));
+        QVERIFY(transaction.write("Count", "Total", std::to_string(total + 1)));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(counter.state(), QProcess::Running); // it was at it all along
+    QVERIFY(QFile(stop).open(QIODevice::WriteOnly));
+    QVERIFY(counter.waitForFinished(30000));
+    QCOMPARE(counter.exitCode(), 0);
+    bool number = false;
+    const long theirs = counter.readAll().trimmed().toLong(&number);
+    QVERIFY(number);
+    QCOMPARE(QString::fromStdString(readProfileString("Count", "Total", "", str(path))),
+             QString::number(theirs + ours));
 }
 
 // SIGTERM ends a wait for another process's lock at once, however long the wait would be.
