@@ -16,7 +16,6 @@
 #include <new>
 #include <optional>
 #include <poll.h>
-#include <sched.h>
 #include <set>
 #include <sstream>
 #include <sys/file.h>
@@ -263,10 +262,8 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
             ::close(fd);
             return;
         }
-        if (now < eager) {
-            ::sched_yield();
-            continue;
-        }
+        if (now < eager)
+            continue; // no yield: on a loaded machine it would hand the moment to others
         const auto seen = watch->wait(
             fd,
             std::min(slice, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
