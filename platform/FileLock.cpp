@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -73,16 +74,49 @@ void noteHeld(const std::string& path) noexcept {
     s.paths.erase(path);
 }
 
-// One mutex per lock file, kept for the process's life (it touches a handful).
-std::mutex& turnOf(const std::string& path) {
+} // namespace
+
+// The turn of this process's threads at one lock file, kept for the process's life (it touches
+// a handful).
+struct FileLock::Turn {
+    std::mutex mutex;
+    bool yieldNext = false; // another process waits: it goes first (guarded by the mutex)
+};
+
+namespace {
+
+FileLock::Turn& turnOf(const std::string& path) {
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<std::mutex>> turns;
+    static std::map<std::string, std::unique_ptr<FileLock::Turn>> turns;
     const std::lock_guard lock(mutex);
-    std::unique_ptr<std::mutex>& turn = turns[path];
+    std::unique_ptr<FileLock::Turn>& turn = turns[path];
     if (!turn)
-        turn = std::make_unique<std::mutex>();
+        turn = std::make_unique<FileLock::Turn>();
     return *turn;
 }
+
+// A waiter's mark: a shared lock of the lock file's first byte, apart from flock()'s lock (on
+// a network file system, where flock() locks bytes, it is not made).
+void mark(int fd, short type) {
+    struct flock byte {};
+    byte.l_type = type;
+    byte.l_whence = SEEK_SET;
+    byte.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &byte);
+}
+
+// Whether another open of the lock file has a waiter's mark.
+bool waiterMarked(int fd) {
+    struct flock byte {};
+    byte.l_type = F_WRLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &byte) == 0 && byte.l_type != F_UNLCK && byte.l_pid == -1;
+}
+
+// How long a holder that saw a waiter leaves the lock to it before it takes it again: long
+// enough for a waiter on a loaded machine to be scheduled, short for a waiter that was stopped.
+constexpr std::chrono::milliseconds WaiterFirst{100};
 
 enum class Holder { Working, Idle, Gone };
 
@@ -196,7 +230,8 @@ private:
 
 FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patience) {
     try {
-        ours_ = std::unique_lock(turnOf(lockPath));
+        turn_ = &turnOf(lockPath);
+        ours_ = std::unique_lock(turn_->mutex);
     } catch (const std::bad_alloc&) {
         error_ = ENOMEM;
         return;
@@ -218,6 +253,15 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
         return;
     }
     const bool onlyTry = abandoned || isStuck(lockPath);
+    if (std::exchange(turn_->yieldNext, false) && !onlyTry) {
+        // A copy that saves back to back would otherwise take the lock again before a waiter
+        // wakes; its mark goes once it has the lock (or has given up).
+        const auto end = std::chrono::steady_clock::now() + WaiterFirst;
+        while (waiterMarked(fd) && !abandoned && std::chrono::steady_clock::now() < end) {
+            timespec t{0, 1000000};
+            ::nanosleep(&t, nullptr);
+        }
+    }
     const auto start = std::chrono::steady_clock::now();
     auto deadline = start + patience;
     std::optional<ReleaseWatch> watch;
@@ -231,6 +275,8 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
     int gone = 0;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (watch)
+                mark(fd, F_UNLCK);
             fd_ = fd;
             noteHeld(lockPath);
             return;
@@ -242,8 +288,10 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
             break;
         }
         if (!onlyTry && !watch) {
-            // Watched from before the next try, so that no release goes unseen.
+            // Watched from before the next try, so that no release goes unseen; marked, so that
+            // a holder of ours lets us in.
             watch.emplace(lockPath);
+            mark(fd, F_RDLCK);
             continue;
         }
         const auto now = std::chrono::steady_clock::now();
@@ -279,6 +327,11 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
 FileLock::~FileLock() {
     if (fd_ >= 0)
         ::close(fd_); // releases the lock
+}
+
+void FileLock::yieldIfWaitedFor() noexcept {
+    if (fd_ >= 0 && waiterMarked(fd_))
+        turn_->yieldNext = true;
 }
 
 void abandonLockWaits() noexcept {

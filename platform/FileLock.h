@@ -4,10 +4,12 @@
 // lock file that stays beside the file it guards. Threads of one process take turns first on a
 // mutex of that file, for as long as it takes: they all make progress.
 //
-// Another process is waited for only so long: a copy stopped with Ctrl+Z, hung in its exit or
-// on a network file system would otherwise hold this one for as long as it holds the lock; a
-// holder seen at work (a live copy on a busy machine) is given longer. Once
-// a wait has run out, later locks of that file only try, until one gets it again.
+// A waiter is woken as the holder lets go, and a holder of ours that changed the file while
+// another process waited lets that one go first: a copy that saves back to back does not starve
+// the others. Another process is waited for only so long: a copy stopped with Ctrl+Z, hung in its
+// exit or on a network file system would otherwise hold this one for as long as it holds the lock;
+// a holder seen at work (a live copy on a busy machine) is given longer. Once a wait has run out,
+// later locks of that file only try, until one gets it again.
 
 #include <chrono>
 #include <mutex>
@@ -39,7 +41,14 @@ public:
     // The lock file, open for reading and writing, for notes that only the holder may make.
     int descriptor() const { return fd_; }
 
+    // After a change made under the lock: when another process waits for it, this process's
+    // next lock of the file lets it go first (for a moment), rather than take it again at once.
+    void yieldIfWaitedFor() noexcept;
+
+    struct Turn;
+
 private:
+    Turn* turn_ = nullptr;
     std::unique_lock<std::mutex> ours_;
     int fd_ = -1;
     bool busy_ = false;

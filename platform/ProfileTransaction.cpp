@@ -250,6 +250,8 @@ struct ProfileTransaction::State {
         baseKnown = written.has_value();
         changed = false;
         storedUnsynced = storedUnsynced || !sync;
+        if (journal >= 0)
+            lock->yieldIfWaitedFor();
         return true;
     }
 
