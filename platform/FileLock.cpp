@@ -171,20 +171,13 @@ Holder holderOf(int fd) {
     return Holder::Gone;
 }
 
-// Wakes a wait when a holder lets go of the lock, and a moment before: a copy that saves back to
-// back takes the lock again within microseconds, sooner than a sleeping waiter wakes, so the
-// waiter must be up and trying when it lets go. The lock file tells both: our holders clear their
-// note in it once the new file is in place (a directory sync and a few calls before they let go),
-// and every holder lets go by closing it. Without a watch (no inotify to spare, or a holder on
-// another machine) the slices still poll.
+// Wakes a wait when the lock file is closed somewhere, which is when a holder lets go. Without
+// it (no inotify to spare, or a holder on another machine) the slices still poll.
 class ReleaseWatch {
 public:
-    enum class Seen { Nothing, Closed, NoteCleared };
-
     explicit ReleaseWatch(const std::string& path)
         : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        if (fd_ >= 0 &&
-            ::inotify_add_watch(fd_, path.c_str(), IN_CLOSE | IN_MODIFY | IN_DONT_FOLLOW) < 0) {
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_CLOSE | IN_DONT_FOLLOW) < 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -196,30 +189,20 @@ public:
     ReleaseWatch(const ReleaseWatch&) = delete;
     ReleaseWatch& operator=(const ReleaseWatch&) = delete;
 
-    // Waits up to `slice` for the lock file `lockFd` to be closed or written; a signal only ends
-    // the wait early.
-    Seen wait(int lockFd, std::chrono::milliseconds slice) {
+    // Waits up to `slice` for a close; a signal only ends the wait early.
+    void wait(std::chrono::milliseconds slice) {
         if (fd_ < 0) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
             timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
             ::nanosleep(&t, nullptr);
-            return Seen::Nothing;
+            return;
         }
         pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, int(slice.count())) <= 0)
-            return Seen::Nothing;
-        bool written = false;
-        alignas(inotify_event) char events[4096];
-        for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;) {
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                written = written || (event->mask & IN_MODIFY) != 0;
-                at += ssize_t(sizeof(inotify_event) + event->len);
+        if (::poll(&ready, 1, int(slice.count())) > 0) {
+            alignas(inotify_event) char events[4096];
+            while (::read(fd_, events, sizeof events) > 0) {
             }
         }
-        struct stat st {};
-        return written && ::fstat(lockFd, &st) == 0 && st.st_size == 0 ? Seen::NoteCleared
-                                                                       : Seen::Closed;
     }
 
 private:
@@ -268,8 +251,6 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
     // Slices that grow from 1 ms: a holder that is only saving is met at once, and a waiting
     // thread costs next to nothing.
     std::chrono::milliseconds slice(1);
-    // Until then the holder is about to let go: try without a pause.
-    auto eager = start;
     // Looks at a holder that had let go by then, before the wait counts as run out: bounded,
     // for a holder that /proc/locks never shows.
     int gone = 0;
@@ -310,14 +291,9 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
             ::close(fd);
             return;
         }
-        if (now < eager)
-            continue; // no yield: on a loaded machine it would hand the moment to others
-        const auto seen = watch->wait(
-            fd,
+        watch->wait(
             std::min(slice, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                                 std::chrono::milliseconds(1)));
-        if (seen == ReleaseWatch::Seen::NoteCleared)
-            eager = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         slice = std::min(slice * 2, std::chrono::milliseconds(20));
     }
     ::close(fd);
