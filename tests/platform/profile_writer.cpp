@@ -8,7 +8,7 @@
 //   profile_writer count FILE STOP sleep|run
 //       Adds one to the key Total of the section Count in a transaction of its own, again and
 //       again, back to back, until the file STOP exists; each transaction keeps the lock for
-//       5 ms and more, asleep or running. Prints "counting" after the first and the number it
+//       20 ms and more, asleep or running. Prints "counting" after the first and the number it
 //       added at the end.
 //   profile_writer patient FILE
 //       Writes the key Waited=1 of the section Lock, willing to wait a minute for another
@@ -59,7 +59,7 @@ int fill(const std::string& file, const std::string& section, int count, const s
 }
 
 int count(const std::string& file, const std::string& stop, bool asleep) {
-    const auto hold = std::chrono::milliseconds(5);
+    const auto hold = std::chrono::milliseconds(20);
     long added = 0;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (::access(stop.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < limit) {

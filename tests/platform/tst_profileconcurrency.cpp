@@ -368,7 +368,7 @@ void ProfileConcurrencyTest::backToBackHolderLetsWaiterIn() {
     QVERIFY(counter.waitForReadyRead(10000));
     QCOMPARE(counter.readLine(), QByteArray("counting\n"));
 
-    constexpr int ours = 3;
+    constexpr int ours = 5;
     for (int i = 0; i < ours; ++i) {
         ProfileTransaction transaction(str(path));
         const long total = std::stol(transaction.read("Count", "Total", "0"));
