@@ -1,6 +1,6 @@
 #include "runtime/ProgramIcon.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -53,8 +53,7 @@ private:
         given_ = true;
         QCoreApplication::instance()->removeEventFilter(this);
         read();
-        // Every window shown by now gets it as well as every window shown later.
-        QApplication::setWindowIcon(icon_);
+        giveEveryWindow(icon_);
         deleteLater();
     }
 

@@ -1,5 +1,6 @@
 #include "runtime/ProgramIcon.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -22,6 +23,10 @@ QIcon programIcon() {
         DestroyIcon(handle);
     }
     return icon;
+}
+
+void giveEveryWindow(const QIcon& icon) {
+    QApplication::setWindowIcon(icon);
 }
 
 } // namespace rt
