@@ -13,6 +13,24 @@ from xdesk import wait_for
 
 
 class Windows(Scenario):
+    def assert_program_icon(self, win):
+        """The window's _NET_WM_ICON holds the program's four pictures, each drawn."""
+        sizes = {(16, 16), (32, 32), (64, 64), (128, 128)}
+        # Until then openbox puts a default picture of its own there.
+        pictures = {}
+
+        def ours():
+            pictures.clear()
+            pictures.update(xdesk.icon_pictures(win))
+            return set(pictures) == sizes
+
+        try:
+            wait_for(f"the program's icon on {win}", ours)
+        except xdesk.WaitTimeout:
+            self.fail(f"the icon's pictures on {win}: {sorted(pictures)}")
+        for size, argb in pictures.items():
+            self.assertTrue(any(value >> 24 for value in argb), f"{size} drawn on {win}")
+
     @keeps_evidence
     def test_4_a_message_box_blocks_only_its_window(self):
         program, frame = self.start()
@@ -67,30 +85,12 @@ class Windows(Scenario):
         # Given just after the first paint, the icon reaches the frame, a demonstration window
         # and a message box with all its pictures; a frame that opens minimised, and so is not
         # painted, gets it too.
-        sizes = {(16, 16), (32, 32), (64, 64), (128, 128)}
-
-        def assert_icon(win):
-            # Until then openbox puts a default picture of its own there.
-            pictures = {}
-
-            def ours():
-                pictures.clear()
-                pictures.update(xdesk.icon_pictures(win))
-                return set(pictures) == sizes
-
-            try:
-                wait_for(f"the program's icon on {win}", ours)
-            except xdesk.WaitTimeout:
-                self.fail(f"the icon's pictures on {win}: {sorted(pictures)}")
-            for size, argb in pictures.items():
-                self.assertTrue(any(value >> 24 for value in argb), f"{size} drawn on {win}")
-
         program, frame = self.start()
         call = self.open_window(program, frame, CALL)
         box = self.open_print_log_box(program, call)
         for win in (frame, call, box):
             with self.subTest(window=str(win)):
-                assert_icon(win)
+                self.assert_program_icon(win)
         answer_box_after_the_frame(program, frame, box, call)
         self.exit_program(program, frame)
 
@@ -98,7 +98,7 @@ class Windows(Scenario):
             f.write("[Main]\nMaximize=No\nMinimize=Yes\n")
         program, frame = self.start()
         wait_for("the frame to open iconic", lambda: xdesk.icccm_state(frame) == "Iconic")
-        assert_icon(frame)
+        self.assert_program_icon(frame)
         xdesk.activate(frame)
         self.exit_program(program, frame)
 
@@ -117,6 +117,8 @@ class Windows(Scenario):
                           lambda: next((w for w in program.windows() if w.id not in ours), None))
         self.assertTrue(program.has_loaded("libQt6PrintSupport.so"))
         self.assertEqual(xdesk.transient_for(dialog), frame.id, "the dialog's owner")
+        # Qt's own dialog carries the program's icon as well.
+        self.assert_program_icon(dialog)
         # Another window's box and another window keep working meanwhile.
         xdesk.activate(box)
         xdesk.key("Return")
