@@ -360,7 +360,11 @@ void Window::takeClosingPlacement() {
 }
 
 bool Window::isMaximized() const {
-    return placement().value_or(Placement{}).maximized;
+    if (placement_ && core_ && core_->placementChanges.load() == placementChanges_)
+        return placement_->maximized;
+    // The state alone: the whole placement asks the X server whether a window manager will
+    // place a window not shown yet.
+    return ask(false, [](WindowHost& host) { return host.isMaximized(); });
 }
 bool Window::isMinimized() const {
     return placement().value_or(Placement{}).minimized;

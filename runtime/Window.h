@@ -108,8 +108,8 @@ public:
     bool atOnce(const std::function<void()>& steps);
 
     // State, position and size of one moment, as the placement questions above read them (a
-    // run of them with nothing else asked in between costs one trip to the GUI thread);
-    // nothing when the window's GUI side is gone.
+    // run of them with nothing else asked in between costs one trip to the GUI thread; an
+    // isMaximized() first asks for the state alone); nothing when the window's GUI side is gone.
     struct Placement {
         bool maximized = false;
         bool minimized = false;
