@@ -3,7 +3,8 @@
 // The activation of a window that has just been shown. When many windows open at once, each
 // activation costs Qt a walk over every widget of the program and repaints two windows: while
 // more of the procedures' work waits, only the newest shown window is activated, once that
-// work has run (half a second at the latest). A window shown on its own is activated at once.
+// work has run (half a second at the latest). A window shown on its own is activated at once;
+// under X the program's first window once its first exposure has been painted.
 
 class QWidget;
 
