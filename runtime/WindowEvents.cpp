@@ -50,10 +50,21 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::Moved);
         break;
     case QEvent::Paint:
-        // Shown where the window system had reported it before it was placed.
-        if (!placeSettled_ && placeSettled())
-            placeReported();
-        framed();
+        // Once the paint is done: asking the X server where it has the window is a round trip,
+        // which the window's first paint need not wait for.
+        if ((!placeSettled_ || centredByGuess_) && !settleAfterPaint_) {
+            settleAfterPaint_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    settleAfterPaint_ = false;
+                    // Shown where the window system had reported it before it was placed.
+                    if (!placeSettled_ && placeSettled())
+                        placeReported();
+                    framed();
+                },
+                Qt::QueuedConnection);
+        }
         break;
     case QEvent::Resize:
         if (shown_ && def_.immediateEvents)

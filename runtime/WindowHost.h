@@ -179,6 +179,7 @@ private:
     void noteMove();
     bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet
     bool placeSettled_ = false;      // shown and placed: where it is reported is where it is
+    bool settleAfterPaint_ = false;  // a paint's look at the place waits for the paint's end
     bool placeWhenRestored_ = false; // placed by it while minimised: taken up when restored
     bool programChange_ = false;     // the program changes a control: no events
 };
