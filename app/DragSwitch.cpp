@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace app {
 
@@ -20,8 +22,10 @@ std::atomic<std::int32_t> savedDragSetting = 0;
 std::mutex switcherMutex;
 std::thread switcher;
 
-// Waits for another copy's lock on the store no longer than the thread it works for would.
-void switchOff(std::chrono::milliseconds patience) {
+// As thread 1 would: in its profile directory (the environment, which thread 1 may change
+// meanwhile, is not read here), waiting for another copy's lock no longer than it would.
+void switchOff(std::string directory, std::chrono::milliseconds patience) {
+    platform::setThreadProfileDirectory(std::move(directory));
     platform::setProfileLockPatience(patience);
     std::int32_t found = 0;
     platform::queryDragFullWindows(found); // a failed query leaves 0
@@ -35,12 +39,13 @@ void switchOff(std::chrono::milliseconds patience) {
 void SwitchDragOff() {
     AwaitDragSwitch();
     savedDragSetting = 0;
+    std::string directory = platform::profileDirectory();
     const std::chrono::milliseconds patience = platform::profileLockPatience();
     try {
         const std::lock_guard lock(switcherMutex);
-        switcher = std::thread(&switchOff, patience);
+        switcher = std::thread(&switchOff, directory, patience);
     } catch (const std::system_error&) {
-        switchOff(patience); // no thread to be had
+        switchOff(std::move(directory), patience); // no thread to be had
     }
 }
 

@@ -32,10 +32,12 @@ std::int32_t asOnOff(std::string_view text) {
 // Makes the store durable beside the program. Nobody waits for it: a sync still running when
 // dragging is switched back on at the exit is moot by then.
 void syncInTheBackground() {
+    // Named here: the thread reads no environment (see setThreadProfileDirectory).
+    const std::string store = resolveProfilePath(StoreFile);
     try {
-        std::thread([] { syncProfileFile(StoreFile); }).detach();
+        std::thread([store] { syncProfileFile(store); }).detach();
     } catch (const std::system_error&) {
-        syncProfileFile(StoreFile); // no thread to be had
+        syncProfileFile(store); // no thread to be had
     }
 }
 

@@ -18,6 +18,8 @@ std::chrono::milliseconds profileLockPatience() noexcept {
 }
 void abandonProfileLockWaits() noexcept {}
 
+void setThreadProfileDirectory(std::string) {}
+
 std::string profileDirectory() {
     char dir[MAX_PATH] = {};
     const UINT n = GetWindowsDirectoryA(dir, MAX_PATH);
