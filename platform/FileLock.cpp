@@ -236,9 +236,10 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
         return;
     }
     const bool onlyTry = abandoned || isStuck(lockPath);
-    if (std::exchange(turn_->yieldNext, false) && !onlyTry) {
+    if (!onlyTry && patience >= FullLockWait && std::exchange(turn_->yieldNext, false)) {
         // A copy that saves back to back would otherwise take the lock again before a waiter
-        // wakes; its mark goes once it has the lock (or has given up).
+        // wakes; its mark goes once it has the lock (or has given up). A short wait (the GUI
+        // thread's) gives no turn away: it never stands still for another process.
         const auto end = std::chrono::steady_clock::now() + WaiterFirst;
         while (waiterMarked(fd) && !abandoned && std::chrono::steady_clock::now() < end) {
             timespec t{0, 1000000};

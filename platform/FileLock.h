@@ -42,7 +42,8 @@ public:
     int descriptor() const { return fd_; }
 
     // After a change made under the lock: when another process waits for it, this process's
-    // next lock of the file lets it go first (for a moment), rather than take it again at once.
+    // next full wait (FullLockWait or more) for the file lets it go first, for a moment, rather
+    // than take the lock again at once.
     void yieldIfWaitedFor() noexcept;
 
     struct Turn;
