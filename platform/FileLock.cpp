@@ -80,7 +80,9 @@ void noteHeld(const std::string& path) noexcept {
 // a handful).
 struct FileLock::Turn {
     std::mutex mutex;
-    bool yieldNext = false; // another process waits: it goes first (guarded by the mutex)
+    // Guarded by the mutex.
+    bool yieldNext = false;   // another process waits: it goes first
+    bool waiterStuck = false; // the waiter let its moment pass (stopped?): it gets no more
 };
 
 namespace {
@@ -241,10 +243,15 @@ FileLock::FileLock(const std::string& lockPath, std::chrono::milliseconds patien
         // wakes; its mark goes once it has the lock (or has given up). A short wait (the GUI
         // thread's) gives no turn away: it never stands still for another process.
         const auto end = std::chrono::steady_clock::now() + WaiterFirst;
-        while (waiterMarked(fd) && !abandoned && std::chrono::steady_clock::now() < end) {
+        bool marked = waiterMarked(fd);
+        while (marked && !abandoned && std::chrono::steady_clock::now() < end) {
             timespec t{0, 1000000};
             ::nanosleep(&t, nullptr);
+            marked = waiterMarked(fd);
         }
+        // A copy stopped (Ctrl+Z) while it waited keeps its mark: giving it a moment before
+        // every save would hold each of them up for as long as it stays stopped.
+        turn_->waiterStuck = marked;
     }
     const auto start = std::chrono::steady_clock::now();
     auto deadline = start + patience;
@@ -307,7 +314,11 @@ FileLock::~FileLock() {
 }
 
 void FileLock::yieldIfWaitedFor() noexcept {
-    if (fd_ >= 0 && waiterMarked(fd_))
+    if (fd_ < 0)
+        return;
+    if (!waiterMarked(fd_))
+        turn_->waiterStuck = false;
+    else if (!turn_->waiterStuck)
         turn_->yieldNext = true;
 }
 

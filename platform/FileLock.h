@@ -43,7 +43,8 @@ public:
 
     // After a change made under the lock: when another process waits for it, this process's
     // next full wait (FullLockWait or more) for the file lets it go first, for a moment, rather
-    // than take the lock again at once.
+    // than take the lock again at once; a waiter that let its moment pass gets no more until it
+    // has gone.
     void yieldIfWaitedFor() noexcept;
 
     struct Turn;

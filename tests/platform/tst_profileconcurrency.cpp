@@ -9,6 +9,7 @@
 #include "../support/LockHolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -106,6 +107,7 @@ private slots:
     void workingHolderIsWaitedFor();
     void backToBackHolderLetsWaiterIn_data();
     void backToBackHolderLetsWaiterIn();
+    void stoppedWaiterHoldsNoSaveUp();
     void terminationEndsTheWait();
 };
 
@@ -384,6 +386,73 @@ void ProfileConcurrencyTest::backToBackHolderLetsWaiterIn() {
     QVERIFY(number);
     QCOMPARE(QString::fromStdString(readProfileString("Count", "Total", "", str(path))),
              QString::number(theirs + ours));
+}
+
+namespace {
+
+// Whether another process marks itself as waiting for the lock file: it holds a shared lock of
+// its first byte (waits up to ten seconds for it).
+bool waiterMarkSeen(const QString& lockPath) {
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            struct flock byte {};
+            byte.l_type = F_WRLCK;
+            byte.l_whence = SEEK_SET;
+            byte.l_len = 1;
+            const bool marked = ::fcntl(fd, F_OFD_GETLK, &byte) == 0 && byte.l_type != F_UNLCK;
+            ::close(fd);
+            if (marked)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+// A copy stopped (Ctrl+Z) while it waits for the lock is let go first once, for a moment, and
+// no more: it must not hold up every later save for as long as it stays stopped. Measured
+// against the same saves with no one waiting, so a slow disk counts on both sides.
+void ProfileConcurrencyTest::stoppedWaiterHoldsNoSaveUp() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Waited.INI");
+    constexpr int saves = 20;
+    const auto saveAll = [&](const char* key) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < saves; ++i)
+            if (!writeProfileString("Saves", key, std::to_string(i), str(path)))
+                return qint64(-1);
+        return timer.elapsed();
+    };
+    const qint64 alone = saveAll("Alone");
+    QVERIFY(alone >= 0);
+
+    QProcess writer;
+    {
+        testsupport::LockHolder holder(path + ".lock");
+        QVERIFY(holder.holding());
+        writer.start(PROFILE_WRITER, {"patient", path});
+        QVERIFY(writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readLine(), QByteArray("waiting\n"));
+        QVERIFY(waiterMarkSeen(path + ".lock"));
+        ::kill(pid_t(writer.processId()), SIGSTOP);
+    } // the holder lets go, while the waiter cannot take its turn
+    const qint64 stopped = saveAll("Stopped");
+    ::kill(pid_t(writer.processId()), SIGCONT);
+    QVERIFY(writer.waitForFinished(30000));
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(readProfileString("Lock", "Waited", "", str(path)), std::string("1"));
+    QCOMPARE(readProfileString("Saves", "Stopped", "", str(path)), std::to_string(saves - 1));
+    QVERIFY(stopped >= 0);
+    // Held up before every save, these would take two seconds more.
+    QVERIFY2(stopped < alone + 1000, qPrintable(QStringLiteral("%1 ms with a stopped waiter, "
+                                                               "%2 ms alone")
+                                                    .arg(stopped)
+                                                    .arg(alone)));
 }
 
 // SIGTERM ends a wait for another process's lock at once, however long the wait would be.
