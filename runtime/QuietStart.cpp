@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #ifndef _WIN32
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -21,8 +22,14 @@ void holdStderr() {
     if (held)
         return;
     std::fflush(stderr);
-    // A file rather than a pipe: nothing is lost or blocks however much is said.
-    held = std::tmpfile();
+    // A file rather than a pipe: nothing is lost or blocks however much is said. One in memory:
+    // a temporary file on disk costs the start a tenth of a millisecond.
+    const int memory = ::memfd_create("quorvane-stderr", MFD_CLOEXEC);
+    held = memory >= 0 ? ::fdopen(memory, "w+") : nullptr;
+    if (!held && memory >= 0)
+        ::close(memory);
+    if (!held)
+        held = std::tmpfile();
     realStderr = held ? ::dup(STDERR_FILENO) : -1;
     if (realStderr < 0 || ::dup2(::fileno(held), STDERR_FILENO) < 0) {
         if (realStderr >= 0)
