@@ -23,11 +23,14 @@ using x11::Reply;
 
 namespace {
 
-xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &std::free);
+xcb_get_property_cookie_t askWindowProperty(xcb_connection_t* c, xcb_window_t window,
+                                            xcb_atom_t property) {
+    return xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1);
+}
+
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_get_property_cookie_t asked) {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, asked, nullptr),
+                                                &std::free);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return xcb_window_t{XCB_WINDOW_NONE};
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -40,16 +43,18 @@ bool windowManagerRunning() {
     if (!c)
         return false;
     const auto [screen, root] = displayScreen(c);
+    // A manager that takes no selection names its own check window, which names itself. Both
+    // questions go out together: one round trip, asked once for every window shown.
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto askedOwner = xcb_get_selection_owner(c, atom(c, "WM_S" + std::to_string(screen)));
+    const auto askedNamed = askWindowProperty(c, root, check);
     const Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(
-            c, xcb_get_selection_owner(c, atom(c, "WM_S" + std::to_string(screen))), nullptr),
-        &std::free);
+        xcb_get_selection_owner_reply(c, askedOwner, nullptr), &std::free);
+    const xcb_window_t named = windowProperty(c, askedNamed);
     if (owner && owner->owner != XCB_WINDOW_NONE)
         return true;
-    // A manager that takes no selection names its own check window, which names itself.
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t named = windowProperty(c, root, check);
-    return named != XCB_WINDOW_NONE && windowProperty(c, named, check) == named;
+    return named != XCB_WINDOW_NONE &&
+           windowProperty(c, askWindowProperty(c, named, check)) == named;
 }
 
 std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window) {
