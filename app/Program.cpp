@@ -1,12 +1,14 @@
 #include "app/Program.h"
 
-#include "app/DragSwitch.h"
 #include "app/Services.h"
 #include "app/ThreadValues.h"
+#include "platform/DragSetting.h"
 #include "platform/SettingsLocation.h"
 #include "runtime/Runtime.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -14,6 +16,14 @@
 namespace app {
 
 namespace {
+// The drag setting found at start; only 1 counts as on. Read on whatever thread notices a lost
+// display.
+std::atomic<std::int32_t> savedDragSetting = 0;
+
+void restoreDragSetting() {
+    if (savedDragSetting == 1)
+        platform::setDragFullWindows(true, true);
+}
 
 constexpr char HelpText[] =
     "Usage: quorvane [OPTION]...\n"
@@ -56,12 +66,14 @@ const char* commandLineText(int argc, char** argv) {
 void ProgramBody(void (*mainProcedure)()) {
     ErrorMgr().InitializeErrorManager(GlobalErrorStatus());
     Settings().OpenSettings(platform::settingsFileName("Quorvane.INI"));
-    // Made while the frame is built, and in place before it is shown.
-    SwitchDragOff();
-    rt::beforeNextShow(&AwaitDragSwitch);
+    std::int32_t found = 0;
+    platform::queryDragFullWindows(found); // a failed query leaves 0
+    savedDragSetting = found;
+    if (found == 1)
+        platform::setDragFullWindows(false, true);
     mainProcedure();
     // Back on before the settings manager writes its own section.
-    RestoreDragSetting();
+    restoreDragSetting();
     Settings().CloseSettings();
 }
 
@@ -80,7 +92,7 @@ int RunProgram(int argc, char** argv, void (*mainProcedure)()) {
         CreateThreadValues();
         rt::setThreadHooks({&CreateThreadValues, &ReleaseThreadValues});
         // Without a display nothing is saved, but dragging must not stay off for good.
-        rt::setDisplayLostHook(&RestoreDragSetting);
+        rt::setDisplayLostHook(&restoreDragSetting);
         ProgramBody(mainProcedure);
         rt::shutdown();
         ReleaseThreadValues();

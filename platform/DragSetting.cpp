@@ -32,7 +32,7 @@ std::int32_t asOnOff(std::string_view text) {
 // Makes the store durable beside the program. Nobody waits for it: a sync still running when
 // dragging is switched back on at the exit is moot by then.
 void syncInTheBackground() {
-    // Named here: the thread reads no environment (see setThreadProfileDirectory).
+    // Named here: getenv() on the thread would not be safe against a setenv() on thread 1.
     const std::string store = resolveProfilePath(StoreFile);
     try {
         std::thread([store] { syncProfileFile(store); }).detach();

@@ -9,7 +9,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,8 +31,6 @@ bool isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-thread_local std::string threadDirectory; // empty: the environment's
 
 } // namespace
 
@@ -62,13 +59,7 @@ bool makeDirectories(const std::string& dir) {
     return isDirectory(dir);
 }
 
-void setThreadProfileDirectory(std::string directory) {
-    threadDirectory = std::move(directory);
-}
-
 std::string profileDirectory() {
-    if (!threadDirectory.empty())
-        return threadDirectory;
     const char* config = std::getenv("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is not valid and is ignored, as the base directory rules say.
     const std::string base =

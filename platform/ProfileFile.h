@@ -23,8 +23,6 @@ namespace platform {
 // before they go on without it (about a second unless set). The GUI thread sets a
 // short one: it never stands still for another process.
 void setProfileLockPatience(std::chrono::milliseconds patience) noexcept;
-// The calling thread's patience, for a thread that works on its behalf.
-std::chrono::milliseconds profileLockPatience() noexcept;
 
 // The process is ending: every wait for a profile file's lock ends now, and later ones only try.
 // Safe in a signal handler.
@@ -36,10 +34,6 @@ inline constexpr std::size_t ProfileBufferSize = 1024;
 // The directory that holds profile files named without a directory:
 // $XDG_CONFIG_HOME/quorvane, or ~/.config/quorvane when XDG_CONFIG_HOME is unset or empty.
 std::string profileDirectory();
-// From now on the calling thread's profileDirectory() is `directory`, not the environment's: a
-// thread that works for another is given the other's and reads no environment itself (getenv()
-// is not safe against a setenv() on another thread). Where the system keeps the files, nothing.
-void setThreadProfileDirectory(std::string directory);
 
 // A name without a directory lies in profileDirectory(); a name with one is used as given.
 std::string resolveProfilePath(std::string_view fileName);

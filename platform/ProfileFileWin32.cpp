@@ -13,12 +13,7 @@ namespace platform {
 
 // Only the POSIX files have a lock of ours that another process may keep.
 void setProfileLockPatience(std::chrono::milliseconds) noexcept {}
-std::chrono::milliseconds profileLockPatience() noexcept {
-    return {};
-}
 void abandonProfileLockWaits() noexcept {}
-
-void setThreadProfileDirectory(std::string) {}
 
 std::string profileDirectory() {
     char dir[MAX_PATH] = {};

@@ -292,10 +292,6 @@ void setProfileLockPatience(std::chrono::milliseconds patience) noexcept {
     lockPatience = patience;
 }
 
-std::chrono::milliseconds profileLockPatience() noexcept {
-    return lockPatience;
-}
-
 void abandonProfileLockWaits() noexcept {
     abandonLockWaits();
 }

@@ -39,9 +39,6 @@ inline constexpr int DisplayLostExit = 1;
 // DisplayLostExit without closing any window: there is none to close or save.
 void setDisplayLostHook(void (*hook)());
 
-// Runs `hook` once, on the GUI thread, right before the next window is shown.
-void beforeNextShow(void (*hook)());
-
 void beep();
 
 // True while the frame closes its windows to end the program (File > Exit, its close box, the

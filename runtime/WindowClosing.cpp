@@ -47,7 +47,6 @@ void WindowHost::showMessageBox(const QString& text, std::function<void()> close
         closed();
     });
     setModal(box);
-    detail::beforeShowing();
     box->show();
 }
 

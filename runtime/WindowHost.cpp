@@ -2,7 +2,6 @@
 
 #include "runtime/ControlBuilders.h"
 #include "runtime/Desktop.h"
-#include "runtime/Runtime.h"
 #include "runtime/ShownActivation.h"
 #include "runtime/StandardActions.h"
 
@@ -11,8 +10,6 @@
 #endif
 
 #include <QApplication>
-
-#include <utility>
 
 namespace rt {
 
@@ -28,22 +25,7 @@ void dropShowRepaints(QWidget* window) {
         QCoreApplication::removePostedEvents(widget, QEvent::UpdateLater);
 }
 
-void (*nextShowHook)() = nullptr; // GUI thread only
-
 } // namespace
-
-void beforeNextShow(void (*hook)()) {
-    nextShowHook = hook;
-}
-
-namespace detail {
-
-void beforeShowing() {
-    if (void (*hook)() = std::exchange(nextShowHook, nullptr))
-        hook();
-}
-
-} // namespace detail
 
 WindowHost::WindowHost(std::shared_ptr<WindowCore> core)
     : core_(std::move(core)), def_(*core_->definition),
@@ -120,7 +102,6 @@ void WindowHost::showNow() {
                           !(top_->windowState() & Qt::WindowMinimized);
     if (maximizeWhenMapped_)
         top_->setWindowState(top_->windowState() & ~Qt::WindowMaximized);
-    detail::beforeShowing();
     top_->show();
     dropShowRepaints(top_);
     activateShown(top_);

@@ -35,11 +35,6 @@ QMargins decorationOf(const QWidget* window);
 // does whatever the hints say): one made so is put back at once.
 void refuseFullScreen(QWidget* window);
 
-namespace detail {
-// Runs what waits for the next window's showing (beforeNextShow), if anything does.
-void beforeShowing();
-} // namespace detail
-
 // Marks the top-level widget of an owned window.
 inline constexpr char OwnedWindowProperty[] = "quorvaneOwnedWindow";
 
