@@ -2,9 +2,6 @@
 
 #include "platform/XConnection.h"
 
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QWindow>
 
 #include <chrono>
@@ -141,29 +138,6 @@ void skipTaskbar(QWindow* window) {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
                         atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skip);
     xcb_flush(c);
-}
-
-std::vector<std::uint32_t> netWmIcon(const QIcon& icon) {
-    std::vector<std::uint32_t> pictures;
-    if (icon.isNull())
-        return pictures;
-    // Each size the icon has; a scalable one is drawn at the sizes Qt gives it.
-    QList<QSize> sizes = icon.availableSizes();
-    if (sizes.isEmpty())
-        sizes = {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
-    for (const QSize& size : sizes) {
-        const QPixmap pixmap = icon.pixmap(size);
-        if (pixmap.isNull())
-            continue;
-        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-        pictures.push_back(static_cast<std::uint32_t>(image.width()));
-        pictures.push_back(static_cast<std::uint32_t>(image.height()));
-        // 32-bit pixels: the rows follow each other without padding.
-        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
-        pictures.insert(pictures.end(), pixels,
-                        pixels + static_cast<std::size_t>(image.width()) * image.height());
-    }
-    return pictures;
 }
 
 void setNetWmIcon(QWindow* window, const std::vector<std::uint32_t>& pictures) {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-class QIcon;
 class QWindow;
 
 namespace platform {
@@ -40,11 +39,8 @@ void offerMoveOnly(QWindow* window, bool systemMenu);
 // The window has no taskbar entry of its own. Before the window is first shown.
 void skipTaskbar(QWindow* window);
 
-// An icon's pictures as a window manager reads them from a window's _NET_WM_ICON: the width,
-// height and unpremultiplied ARGB pixels of each, the same that Qt would send for the icon.
-std::vector<std::uint32_t> netWmIcon(const QIcon& icon);
-
-// Gives the window those pictures as its icon (none takes its icon away).
+// Gives the window these pictures as its icon (none takes its icon away): for each, its width,
+// height and unpremultiplied ARGB pixels, as a window manager reads them from _NET_WM_ICON.
 void setNetWmIcon(QWindow* window, const std::vector<std::uint32_t>& pictures);
 
 } // namespace platform

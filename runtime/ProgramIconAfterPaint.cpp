@@ -42,22 +42,17 @@ public:
     }
 
 private:
-    void read() {
-        if (icon_.isNull())
-            icon_ = programIcon();
-    }
+    void read() { readProgramIcon(); }
 
     void give() {
         if (given_)
             return;
         given_ = true;
         QCoreApplication::instance()->removeEventFilter(this);
-        read();
-        giveEveryWindow(icon_);
+        giveEveryWindowTheProgramIcon();
         deleteLater();
     }
 
-    QIcon icon_;
     bool shown_ = false;
     bool given_ = false;
 };

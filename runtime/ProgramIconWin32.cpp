@@ -25,8 +25,19 @@ QIcon programIcon() {
     return icon;
 }
 
-void giveEveryWindow(const QIcon& icon) {
-    QApplication::setWindowIcon(icon);
+namespace {
+QIcon readIcon; // GUI thread only
+} // namespace
+
+void readProgramIcon() {
+    if (readIcon.isNull())
+        readIcon = programIcon();
+}
+
+void giveEveryWindowTheProgramIcon() {
+    readProgramIcon();
+    QApplication::setWindowIcon(readIcon);
+    readIcon = QIcon();
 }
 
 } // namespace rt

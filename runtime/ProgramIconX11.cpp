@@ -6,9 +6,13 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QResource>
 #include <QWindow>
+#include <QtEndian>
 
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -21,8 +25,8 @@ namespace {
 // made once, here, and sent to each window once, after Qt.
 class EachWindowIcon final : public QObject {
 public:
-    explicit EachWindowIcon(const QIcon& icon)
-        : QObject(QCoreApplication::instance()), pictures_(platform::netWmIcon(icon)) {
+    explicit EachWindowIcon(std::vector<std::uint32_t> pictures)
+        : QObject(QCoreApplication::instance()), pictures_(std::move(pictures)) {
         QCoreApplication::instance()->installEventFilter(this);
         for (QWindow* window : QGuiApplication::topLevelWindows())
             give(window, true);
@@ -74,11 +78,40 @@ private:
 
 } // namespace
 
-void giveEveryWindow(const QIcon& icon) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        new EachWindowIcon(icon); // owned by the application
-    else
-        QApplication::setWindowIcon(icon);
+namespace {
+
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The pictures as they are sent, built in beside the icon's PNGs (scripts/render-icons.sh
+// writes both): decoding the PNGs would load Qt's image reader and its plugins' list, a few
+// hundred KB at start-up, for pictures that never change.
+std::vector<std::uint32_t> builtInPictures() {
+    const QByteArray packed =
+        QResource(QStringLiteral(":/icons/icons/net-wm-icon.argb")).uncompressedData();
+    std::vector<std::uint32_t> pictures(std::size_t(packed.size()) / sizeof(std::uint32_t));
+    qFromLittleEndian<std::uint32_t>(packed.constData(), qsizetype(pictures.size()),
+                                     pictures.data());
+    return pictures;
+}
+
+std::vector<std::uint32_t> readPictures; // GUI thread only
+
+} // namespace
+
+void readProgramIcon() {
+    if (onX11() && readPictures.empty())
+        readPictures = builtInPictures();
+}
+
+void giveEveryWindowTheProgramIcon() {
+    if (!onX11()) {
+        QApplication::setWindowIcon(programIcon());
+        return;
+    }
+    readProgramIcon();
+    new EachWindowIcon(std::exchange(readPictures, {})); // owned by the application
 }
 
 } // namespace rt

@@ -69,7 +69,7 @@ private slots:
         earlier_->resize(200, 100);
         showAndWait(earlier_.get());
         QCOMPARE(firstSize(iconOf(earlier_->windowHandle())), QByteArray("none"));
-        rt::giveEveryWindow(rt::programIcon());
+        rt::giveEveryWindowTheProgramIcon();
     }
 
     void shownBeforeTheIconWasGiven() {
