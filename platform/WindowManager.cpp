@@ -2,12 +2,15 @@
 
 #include "platform/XConnection.h"
 
+#include <xcb/xcbext.h>
+
 #include <QWindow>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,13 +38,12 @@ xcb_window_t windowProperty(xcb_connection_t* c, xcb_get_property_cookie_t asked
 
 } // namespace
 
-bool windowManagerRunning() {
-    xcb_connection_t* c = connection();
-    if (!c)
-        return false;
+namespace {
+
+bool askWindowManagerRunning(xcb_connection_t* c) {
     const auto [screen, root] = displayScreen(c);
     // A manager that takes no selection names its own check window, which names itself. Both
-    // questions go out together: one round trip, asked once for every window shown.
+    // questions go out together: one round trip.
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     const auto askedOwner = xcb_get_selection_owner(c, atom(c, "WM_S" + std::to_string(screen)));
     const auto askedNamed = askWindowProperty(c, root, check);
@@ -52,6 +54,26 @@ bool windowManagerRunning() {
         return true;
     return named != XCB_WINDOW_NONE &&
            windowProperty(c, askWindowProperty(c, named, check)) == named;
+}
+
+} // namespace
+
+bool windowManagerRunning() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    // Every window shown asks, and a round trip waits for everything the server has still to
+    // do (a thousand windows opened at once paint while they are mapped). A manager that starts
+    // or stops within the moment is as late for a window as one that does so just after it.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto AnswerLasts = std::chrono::milliseconds(100);
+    static std::optional<Clock::time_point> askedAt;
+    static bool running = false;
+    if (askedAt && Clock::now() - *askedAt < AnswerLasts)
+        return running;
+    running = askWindowManagerRunning(c);
+    askedAt = Clock::now();
+    return running;
 }
 
 std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window) {
@@ -87,29 +109,100 @@ std::optional<QMargins> frameExtentsBeforeShowing(QWindow* window) {
     return std::nullopt;
 }
 
-WindowShowing windowShowing(QWindow* window) {
+struct WindowShowingQuestion::Asked {
+    xcb_connection_t* c;
+    // The three questions go out together, and their answers come in that order.
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_property_cookie_t state;
+    xcb_translate_coordinates_cookie_t corner;
+    Reply<xcb_get_window_attributes_reply_t> mapped{nullptr, &std::free};
+    Reply<xcb_get_property_reply_t> wmState{nullptr, &std::free};
+    Reply<xcb_translate_coordinates_reply_t> onRoot{nullptr, &std::free};
+    int answered = 0; // how many of the three are in
+
+    // Takes in the answers that have come; true once all three are in (or the connection is
+    // lost, when they never will).
+    bool takeAnswers() {
+        const unsigned int sequences[3] = {attributes.sequence, state.sequence, corner.sequence};
+        while (answered < 3) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (!xcb_poll_for_reply(c, sequences[answered], &reply, &error))
+                return false;
+            std::free(error);
+            if (answered == 0)
+                mapped.reset(static_cast<xcb_get_window_attributes_reply_t*>(reply));
+            else if (answered == 1)
+                wmState.reset(static_cast<xcb_get_property_reply_t*>(reply));
+            else
+                onRoot.reset(static_cast<xcb_translate_coordinates_reply_t*>(reply));
+            ++answered;
+        }
+        return true;
+    }
+
+    WindowShowing showing() const {
+        WindowShowing showing;
+        constexpr std::uint32_t IconicState = 3;
+        showing.iconic =
+            wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4 &&
+            *static_cast<const std::uint32_t*>(xcb_get_property_value(wmState.get())) ==
+                IconicState;
+        if (mapped && mapped->map_state == XCB_MAP_STATE_VIEWABLE && onRoot && onRoot->same_screen)
+            showing.clientCorner = QPoint(onRoot->dst_x, onRoot->dst_y);
+        return showing;
+    }
+};
+
+WindowShowingQuestion::WindowShowingQuestion(QWindow* window) {
     xcb_connection_t* c = connection();
     if (!c || !window || !window->handle())
-        return {};
+        return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    // One round trip: the three questions go out together.
-    const auto attributes = xcb_get_window_attributes(c, id);
-    const auto state = xcb_get_property(c, 0, id, atom(c, "WM_STATE"), XCB_ATOM_ANY, 0, 2);
-    const auto corner = xcb_translate_coordinates(c, id, displayScreen(c).root, 0, 0);
-    const Reply<xcb_get_window_attributes_reply_t> mapped(
-        xcb_get_window_attributes_reply(c, attributes, nullptr), &std::free);
-    const Reply<xcb_get_property_reply_t> wmState(xcb_get_property_reply(c, state, nullptr),
-                                                  &std::free);
-    const Reply<xcb_translate_coordinates_reply_t> onRoot(
-        xcb_translate_coordinates_reply(c, corner, nullptr), &std::free);
-    WindowShowing showing;
-    constexpr std::uint32_t IconicState = 3;
-    showing.iconic =
-        wmState && wmState->format == 32 && xcb_get_property_value_length(wmState.get()) >= 4 &&
-        *static_cast<const std::uint32_t*>(xcb_get_property_value(wmState.get())) == IconicState;
-    if (mapped && mapped->map_state == XCB_MAP_STATE_VIEWABLE && onRoot && onRoot->same_screen)
-        showing.clientCorner = QPoint(onRoot->dst_x, onRoot->dst_y);
-    return showing;
+    asked_.reset(new Asked{c, xcb_get_window_attributes(c, id),
+                           xcb_get_property(c, 0, id, atom(c, "WM_STATE"), XCB_ATOM_ANY, 0, 2),
+                           xcb_translate_coordinates(c, id, displayScreen(c).root, 0, 0)});
+    xcb_flush(c);
+}
+
+WindowShowingQuestion::~WindowShowingQuestion() {
+    if (!asked_)
+        return;
+    const unsigned int sequences[3] = {asked_->attributes.sequence, asked_->state.sequence,
+                                       asked_->corner.sequence};
+    for (int i = asked_->answered; i < 3; ++i)
+        xcb_discard_reply(asked_->c, sequences[i]);
+}
+
+std::optional<WindowShowing> WindowShowingQuestion::answer() {
+    if (!asked_)
+        return WindowShowing{};
+    if (!asked_->takeAnswers())
+        return std::nullopt;
+    return asked_->showing();
+}
+
+WindowShowing WindowShowingQuestion::awaitAnswer() {
+    if (!asked_)
+        return {};
+    if (asked_->answered == 0) {
+        asked_->mapped.reset(
+            xcb_get_window_attributes_reply(asked_->c, asked_->attributes, nullptr));
+        asked_->answered = 1;
+    }
+    if (asked_->answered == 1) {
+        asked_->wmState.reset(xcb_get_property_reply(asked_->c, asked_->state, nullptr));
+        asked_->answered = 2;
+    }
+    if (asked_->answered == 2) {
+        asked_->onRoot.reset(xcb_translate_coordinates_reply(asked_->c, asked_->corner, nullptr));
+        asked_->answered = 3;
+    }
+    return asked_->showing();
+}
+
+WindowShowing windowShowing(QWindow* window) {
+    return WindowShowingQuestion(window).awaitAnswer();
 }
 
 void offerMoveOnly(QWindow* window, bool systemMenu) {
@@ -126,7 +219,6 @@ void offerMoveOnly(QWindow* window, bool systemMenu) {
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif,
                         motif, 32, 5, hints);
-    xcb_flush(c);
 }
 
 void skipTaskbar(QWindow* window) {
@@ -137,7 +229,6 @@ void skipTaskbar(QWindow* window) {
     const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
                         atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skip);
-    xcb_flush(c);
 }
 
 void setNetWmIcon(QWindow* window, const std::vector<std::uint32_t>& pictures) {

@@ -8,6 +8,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,8 @@ class QWindow;
 namespace platform {
 
 // Whether a window manager runs on the program's X screen (it owns the screen's WM_Sn
-// selection, or names itself in _NET_SUPPORTING_WM_CHECK).
+// selection, or names itself in _NET_SUPPORTING_WM_CHECK). An answer serves for a tenth of a
+// second, so that windows opened in one go ask once. The GUI thread only.
 bool windowManagerRunning();
 
 // The decoration the window manager will put round the window (left, top, right, bottom), asked
@@ -32,11 +34,31 @@ struct WindowShowing {
 };
 WindowShowing windowShowing(QWindow* window);
 
+// The same question, asked without waiting: the server answers while the program goes on, and
+// the answer is read on a later turn. An answer never read is dropped with the question.
+class WindowShowingQuestion {
+public:
+    explicit WindowShowingQuestion(QWindow* window);
+    ~WindowShowingQuestion();
+    WindowShowingQuestion(const WindowShowingQuestion&) = delete;
+    WindowShowingQuestion& operator=(const WindowShowingQuestion&) = delete;
+
+    // The answer once the server has given it; nothing before.
+    std::optional<WindowShowing> answer();
+    // Waits for the answer.
+    WindowShowing awaitAnswer();
+
+private:
+    struct Asked;
+    std::unique_ptr<Asked> asked_; // null when there was nothing to ask
+};
+
 // The window can only be moved: not resized, maximised, minimised, made full screen or closed
-// by the window manager, whose title bar shows a system menu only when `systemMenu`.
+// by the window manager, whose title bar shows a system menu only when `systemMenu`. Before
+// the window is first shown: the showing's round trip takes it to the server.
 void offerMoveOnly(QWindow* window, bool systemMenu);
 
-// The window has no taskbar entry of its own. Before the window is first shown.
+// The window has no taskbar entry of its own. Before the window is first shown, as above.
 void skipTaskbar(QWindow* window);
 
 // Gives the window these pictures as its icon (none takes its icon away): for each, its width,

@@ -50,20 +50,11 @@ bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
             report(Event::Moved);
         break;
     case QEvent::Paint:
-        // Once the paint is done: asking the X server where it has the window is a round trip,
-        // which the window's first paint need not wait for.
+        // Once the paint is done: the look at the window's place need not hold up its paint.
         if ((!placeSettled_ || centredByGuess_) && !settleAfterPaint_) {
             settleAfterPaint_ = true;
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    settleAfterPaint_ = false;
-                    // Shown where the window system had reported it before it was placed.
-                    if (!placeSettled_ && placeSettled())
-                        placeReported();
-                    framed();
-                },
-                Qt::QueuedConnection);
+                this, [this] { lookAtPlace(); }, Qt::QueuedConnection);
         }
         break;
     case QEvent::Resize:

@@ -27,6 +27,13 @@
 class QMainWindow;
 class QMdiArea;
 
+#ifndef _WIN32
+namespace platform {
+struct WindowShowing;
+class WindowShowingQuestion;
+} // namespace platform
+#endif
+
 namespace rt {
 
 // The window manager's decoration around a top-level window (title bar and borders).
@@ -136,13 +143,21 @@ private:
     bool managerYetToPlace() const;
     bool givenPlaceHolds() const;
     bool placeSettled();
+    void lookAtPlace();
+#ifndef _WIN32
+    bool placeAskable() const;
+    void settleOn(const platform::WindowShowing& now);
+    void takeLookAtPlace();
+#endif
     void maximizeMapped();
     void placeReported();
     void placedByManager();
     QSize clientPixels() const;
     bool closeOwnedWindows();
     // What the placement reads may change now: the one a procedure holds is stale.
-    void placementMayChange() { ++core_->placementChanges; }
+    void placementMayChange() {
+        ++core_->placementChanges;
+    }
     void bringModalForward();
 
     std::shared_ptr<WindowCore> core_;
@@ -172,9 +187,12 @@ private:
     bool centredByGuess_ = false;                // the default place, for a guessed decoration
     void moveTo(std::int32_t x, std::int32_t y); // NoValue keeps a coordinate
     void noteMove();
-    bool awaitingPlace_ = false;     // shown, and the window manager's place not seen yet
-    bool placeSettled_ = false;      // shown and placed: where it is reported is where it is
-    bool settleAfterPaint_ = false;  // a paint's look at the place waits for the paint's end
+    bool awaitingPlace_ = false;    // shown, and the window manager's place not seen yet
+    bool placeSettled_ = false;     // shown and placed: where it is reported is where it is
+    bool settleAfterPaint_ = false; // a paint's look at the place waits for the paint's end
+#ifndef _WIN32
+    std::unique_ptr<platform::WindowShowingQuestion> placeQuestion_; // its answer still to come
+#endif
     bool placeWhenRestored_ = false; // placed by it while minimised: taken up when restored
     bool programChange_ = false;     // the program changes a control: no events
 };

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPointF>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -172,12 +173,21 @@ bool WindowHost::placeSettled() {
     if (placeSettled_ || !shown_ || !top_)
         return placeSettled_;
 #ifndef _WIN32
-    // Not mapped yet as far as Qt has heard, it is not asked about: the paint that its
-    // exposure brings asks.
-    const QWindow* window = top_->windowHandle();
-    if (!window || (!window->isExposed() && !(top_->windowState() & Qt::WindowMinimized)))
-        return false;
-    const platform::WindowShowing now = platform::windowShowing(top_->windowHandle());
+    if (placeAskable())
+        settleOn(platform::windowShowing(top_->windowHandle()));
+#endif
+    return placeSettled_;
+}
+
+#ifndef _WIN32
+// Not mapped yet as far as Qt has heard, a window is not asked about: the paint that its
+// exposure brings asks.
+bool WindowHost::placeAskable() const {
+    const QWindow* window = top_ ? top_->windowHandle() : nullptr;
+    return window && (window->isExposed() || (top_->windowState() & Qt::WindowMinimized));
+}
+
+void WindowHost::settleOn(const platform::WindowShowing& now) {
     if (now.clientCorner)
         maximizeMapped();
     // Within a pixel on each axis: at a scale of 2 a corner at odd device pixels is half a
@@ -188,9 +198,49 @@ bool WindowHost::placeSettled() {
         return std::abs(off.x()) < 1 && std::abs(off.y()) < 1;
     };
     placeSettled_ = now.iconic || (now.clientCorner && standsThere(*now.clientCorner));
-#endif
-    return placeSettled_;
 }
+#endif
+
+// After a paint. The X server is asked where it has the window, and its answer is read on a
+// later turn: neither this window nor those opening after it wait for the server, which has
+// their paints to copy first.
+void WindowHost::lookAtPlace() {
+#ifndef _WIN32
+    if (!placeSettled_ && shown_ && placeAskable()) {
+        placeQuestion_ = std::make_unique<platform::WindowShowingQuestion>(top_->windowHandle());
+        QTimer::singleShot(0, this, [this] { takeLookAtPlace(); });
+        return;
+    }
+#endif
+    settleAfterPaint_ = false;
+    framed();
+}
+
+#ifndef _WIN32
+void WindowHost::takeLookAtPlace() {
+    if (!placeQuestion_)
+        return;
+    const std::optional<platform::WindowShowing> now = placeQuestion_->answer();
+    if (!now) {
+        // A timer rather than the next turn: a server slow to answer does not keep the loop
+        // spinning meanwhile.
+        QTimer::singleShot(1, this, [this] { takeLookAtPlace(); });
+        return;
+    }
+    placeQuestion_.reset();
+    settleAfterPaint_ = false;
+    if (!top_)
+        return;
+    // Shown where the window system had reported it before it was placed. Settled meanwhile
+    // (a move asks at once), the older answer has nothing to add.
+    if (!placeSettled_) {
+        settleOn(*now);
+        if (placeSettled_)
+            placeReported();
+    }
+    framed();
+}
+#endif
 
 // The window manager has mapped the window, and has taken it on: asked before, it would drop
 // the request to maximise a window it does not know yet.
