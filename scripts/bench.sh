@@ -54,7 +54,9 @@ many_runs() {
     export XDG_CONFIG_HOME=$results/config-many
     for count in 100 200 500 1000; do
         runs=${QV_MANY_RUNS:-5}
-        [ "$count" -ge 500 ] && runs=${QV_MANY_RUNS_LARGE:-3}
+        # A run at 1000 differs from the next by up to a sixth on this kind of machine: as many
+        # runs as at the small counts, so that the medians hold.
+        [ "$count" -ge 500 ] && runs=${QV_MANY_RUNS_LARGE:-5}
         # One warm-up of each side at first, then the sides in turn, each run a process of its
         # own.
         [ "$count" = 100 ] && for side in "" bare bare-all; do
