@@ -147,7 +147,7 @@ private:
 #ifndef _WIN32
     bool placeAskable() const;
     void settleOn(const platform::WindowShowing& now);
-    void takeLookAtPlace();
+    void takeLookAtPlace(int retryMs); // the wait before the next look at its answer
 #endif
     void maximizeMapped();
     void placeReported();

@@ -208,7 +208,7 @@ void WindowHost::lookAtPlace() {
 #ifndef _WIN32
     if (!placeSettled_ && shown_ && placeAskable()) {
         placeQuestion_ = std::make_unique<platform::WindowShowingQuestion>(top_->windowHandle());
-        QTimer::singleShot(0, this, [this] { takeLookAtPlace(); });
+        QTimer::singleShot(0, this, [this] { takeLookAtPlace(1); });
         return;
     }
 #endif
@@ -217,14 +217,17 @@ void WindowHost::lookAtPlace() {
 }
 
 #ifndef _WIN32
-void WindowHost::takeLookAtPlace() {
+void WindowHost::takeLookAtPlace(int retryMs) {
     if (!placeQuestion_)
         return;
     const std::optional<platform::WindowShowing> now = placeQuestion_->answer();
     if (!now) {
-        // A timer rather than the next turn: a server slow to answer does not keep the loop
-        // spinning meanwhile.
-        QTimer::singleShot(1, this, [this] { takeLookAtPlace(); });
+        // A timer rather than the next turn, and a longer one each time up to a few frames: a
+        // server that keeps the answer back (grabbed by another client, or stopped) does not
+        // wake the loop a thousand times a second meanwhile.
+        constexpr int LongestRetryMs = 16;
+        const int next = std::min(retryMs * 2, LongestRetryMs);
+        QTimer::singleShot(retryMs, this, [this, next] { takeLookAtPlace(next); });
         return;
     }
     placeQuestion_.reset();
