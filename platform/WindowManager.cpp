@@ -123,22 +123,39 @@ struct WindowShowingQuestion::Asked {
     // Takes in the answers that have come; true once all three are in (or the connection is
     // lost, when they never will).
     bool takeAnswers() {
-        const unsigned int sequences[3] = {attributes.sequence, state.sequence, corner.sequence};
         while (answered < 3) {
             void* reply = nullptr;
             xcb_generic_error_t* error = nullptr;
-            if (!xcb_poll_for_reply(c, sequences[answered], &reply, &error))
+            if (!xcb_poll_for_reply(c, sequence(answered), &reply, &error))
                 return false;
             std::free(error);
-            if (answered == 0)
-                mapped.reset(static_cast<xcb_get_window_attributes_reply_t*>(reply));
-            else if (answered == 1)
-                wmState.reset(static_cast<xcb_get_property_reply_t*>(reply));
-            else
-                onRoot.reset(static_cast<xcb_translate_coordinates_reply_t*>(reply));
-            ++answered;
+            keep(reply);
         }
         return true;
+    }
+
+    void awaitAnswers() {
+        while (answered < 3) {
+            xcb_generic_error_t* error = nullptr;
+            void* reply = xcb_wait_for_reply(c, sequence(answered), &error);
+            std::free(error);
+            keep(reply);
+        }
+    }
+
+    unsigned int sequence(int i) const {
+        return i == 0 ? attributes.sequence : i == 1 ? state.sequence : corner.sequence;
+    }
+
+    // The next answer in; null when the server answered with an error.
+    void keep(void* reply) {
+        if (answered == 0)
+            mapped.reset(static_cast<xcb_get_window_attributes_reply_t*>(reply));
+        else if (answered == 1)
+            wmState.reset(static_cast<xcb_get_property_reply_t*>(reply));
+        else
+            onRoot.reset(static_cast<xcb_translate_coordinates_reply_t*>(reply));
+        ++answered;
     }
 
     WindowShowing showing() const {
@@ -168,10 +185,8 @@ WindowShowingQuestion::WindowShowingQuestion(QWindow* window) {
 WindowShowingQuestion::~WindowShowingQuestion() {
     if (!asked_)
         return;
-    const unsigned int sequences[3] = {asked_->attributes.sequence, asked_->state.sequence,
-                                       asked_->corner.sequence};
     for (int i = asked_->answered; i < 3; ++i)
-        xcb_discard_reply(asked_->c, sequences[i]);
+        xcb_discard_reply(asked_->c, asked_->sequence(i));
 }
 
 std::optional<WindowShowing> WindowShowingQuestion::answer() {
@@ -185,19 +200,7 @@ std::optional<WindowShowing> WindowShowingQuestion::answer() {
 WindowShowing WindowShowingQuestion::awaitAnswer() {
     if (!asked_)
         return {};
-    if (asked_->answered == 0) {
-        asked_->mapped.reset(
-            xcb_get_window_attributes_reply(asked_->c, asked_->attributes, nullptr));
-        asked_->answered = 1;
-    }
-    if (asked_->answered == 1) {
-        asked_->wmState.reset(xcb_get_property_reply(asked_->c, asked_->state, nullptr));
-        asked_->answered = 2;
-    }
-    if (asked_->answered == 2) {
-        asked_->onRoot.reset(xcb_translate_coordinates_reply(asked_->c, asked_->corner, nullptr));
-        asked_->answered = 3;
-    }
+    asked_->awaitAnswers();
     return asked_->showing();
 }
 
